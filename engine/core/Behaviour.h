@@ -1,0 +1,66 @@
+#pragma once
+// Behaviour: a component with an enabled flag and the lifecycle callbacks the frame loop delivers.
+//
+// Callback order (see World.h for the whole frame):
+//   Awake        once, when the object is first active in the hierarchy (deferred while inactive);
+//   OnEnable     each time it becomes enabled and active;
+//   Start        once, before its first Update, only while enabled;
+//   FixedUpdate  every fixed step (0.02 s of scaled time; none while the time scale is 0);
+//   Update, LateUpdate every frame while enabled and active;
+//   OnDisable    when disabled, deactivated, or before it is destroyed;
+//   OnDestroy    when it is freed, if it was ever awake.
+// A behaviour that is being destroyed, disabled or inactive receives none of the per-frame callbacks.
+
+#include <cstdint>
+
+#include "engine/core/Component.h"
+#include "engine/routine/Routine.h"
+
+namespace engine {
+
+class Collider2D;
+
+class Behaviour : public Component {
+public:
+    bool enabled() const { return _enabled; }
+    void SetEnabled(bool value);
+    // Enabled, on an object active in the hierarchy, and its OnEnable has run.
+    bool isActiveAndEnabled() const { return _live && !IsDestroying(); }
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+    // Trigger contacts, delivered after each fixed step by the physics module.
+    virtual void OnTriggerEnter2D(Collider2D& /*other*/) {}
+    virtual void OnTriggerStay2D(Collider2D& /*other*/) {}
+    virtual void OnTriggerExit2D(Collider2D& /*other*/) {}
+    // Debug overlay drawing, after the world and the interface are drawn.
+    virtual void OnOverlayGUI() {}
+
+    // Runs the routine at once up to its first wait. Routines end when the object is deactivated or
+    // destroyed; disabling the behaviour alone does not stop them. On an inactive object nothing starts.
+    Coroutine StartCoroutine(Routine routine);
+    void StopCoroutine(const Coroutine& coroutine);
+    void StopAllCoroutines();
+
+    bool HasAwoken() const { return _awoken; }
+    bool HasStarted() const { return _started; }
+
+private:
+    friend class World;
+    friend class GameObject;
+    bool _enabled = true;
+    bool _awoken = false;
+    bool _started = false;
+    bool _live = false;  // OnEnable delivered and OnDisable not yet
+    bool _startQueued = false;
+    std::size_t _slot = 0;  // index in the world's behaviour list
+};
+
+}  // namespace engine

@@ -1,0 +1,128 @@
+#pragma once
+// GameObject: a named node of a scene, with a transform and an ordered list of components it owns.
+// Children are owned by their parent object; roots by their scene.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Transform.h"
+
+namespace engine {
+
+class Scene;
+class World;
+
+class GameObject final : public Object {
+public:
+    // Creates an active object in the current world: under `parent`, or as a root of the active scene.
+    static GameObject* Create(std::string name = "GameObject", Transform* parent = nullptr);
+    static GameObject* Find(std::string_view path);  // an active object by name or path from a root
+
+    ~GameObject() override;
+
+    std::string name;
+    std::string tag = "Untagged";
+    int layer = 0;
+
+    Transform& transform() const { return *_transform; }
+    bool activeSelf() const { return _activeSelf; }
+    bool activeInHierarchy() const { return _activeInHierarchy; }
+    void SetActive(bool value);
+    bool CompareTag(std::string_view t) const { return tag == t; }
+    Scene* scene() const { return _scene; }
+    World& world() const { return *_world; }
+
+    // Adds a component; on an active object outside a load it is awake and enabled on return.
+    template <class T>
+    T* AddComponent() {
+        static_assert(std::is_base_of_v<Component, T>);
+        static_assert(!std::is_same_v<T, Transform>, "every object already has its transform");
+        return static_cast<T*>(AddComponent(std::make_unique<T>()));
+    }
+    Component* AddComponent(std::unique_ptr<Component> component);
+
+    template <class T>
+    T* GetComponent() const {
+        for (const auto& c : _components)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroying()) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (const auto& c : _components)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroying()) out.push_back(t);
+        return out;
+    }
+    // Searches this object and its descendants depth first; inactive objects only if asked.
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !_activeInHierarchy) return nullptr;
+        if (T* t = GetComponent<T>()) return t;
+        for (const auto& ch : _children)
+            if (T* t = ch->GetComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> out;
+        CollectInChildren(out, includeInactive);
+        return out;
+    }
+    template <class T>
+    T* GetComponentInParent() const {
+        for (const GameObject* g = this; g; g = g->_parent)
+            if (T* t = g->GetComponent<T>()) return t;
+        return nullptr;
+    }
+
+    const std::vector<std::unique_ptr<Component>>& components() const { return _components; }
+    GameObject* parentObject() const { return _parent; }
+    const std::vector<std::unique_ptr<GameObject>>& children() const { return _children; }
+    // Path of names from the root ("Stage/Player/Mouth").
+    std::string path() const;
+
+private:
+    friend class World;
+    friend class Transform;
+    friend class Scene;
+    explicit GameObject(World& world, std::string objectName);
+
+    template <class T>
+    void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
+        if (!includeInactive && !_activeInHierarchy) return;
+        for (const auto& c : _components)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroying()) out.push_back(t);
+        for (const auto& ch : _children) ch->CollectInChildren(out, includeInactive);
+    }
+
+    World* _world;
+    Scene* _scene = nullptr;
+    GameObject* _parent = nullptr;
+    Transform* _transform = nullptr;
+    std::vector<std::unique_ptr<Component>> _components;  // the transform first
+    std::vector<std::unique_ptr<GameObject>> _children;
+    bool _activeSelf = true;
+    bool _activeInHierarchy = false;
+    bool _dontDestroyOnLoad = false;
+};
+
+// Component's lookups forward to its object.
+inline Transform& Component::transform() const { return _gameObject->transform(); }
+inline bool Component::CompareTag(std::string_view t) const { return _gameObject->CompareTag(t); }
+template <class T>
+T* Component::GetComponent() const { return _gameObject->GetComponent<T>(); }
+template <class T>
+std::vector<T*> Component::GetComponents() const { return _gameObject->GetComponents<T>(); }
+template <class T>
+T* Component::GetComponentInChildren(bool includeInactive) const { return _gameObject->GetComponentInChildren<T>(includeInactive); }
+template <class T>
+std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const { return _gameObject->GetComponentsInChildren<T>(includeInactive); }
+template <class T>
+T* Component::GetComponentInParent() const { return _gameObject->GetComponentInParent<T>(); }
+
+}  // namespace engine

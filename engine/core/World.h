@@ -1,0 +1,170 @@
+#pragma once
+// World: the loaded scenes, the lifecycle of every object in them, and one frame of the game loop.
+//
+// One frame, in this fixed order (many behaviours depend on it):
+//   1. Input hooks: the backend or a script fills this frame's input state.
+//   2. Dispatch hooks: work posted to the main thread from other threads runs.
+//   3. Fixed steps while the scaled-time accumulator allows (0.02 s each; none while the time scale is 0):
+//      FixedUpdate, then the fixed-step hooks (trigger contacts), then routines waiting for a fixed update.
+//   4. Start for every behaviour enabled since the last frame, then Update.
+//   5. Routines waiting for the next frame, for scaled or real seconds, or for a condition.
+//   6. Tween hooks (scaled and unscaled tweens).
+//   7. LateUpdate, then the late hooks (interface layout).
+//   8. Scene-load hooks: asynchronous loads complete here, at a frame boundary.
+//   9. Render hooks: world cameras, the interface, overlays.
+//  10. Routines waiting for the end of the frame.
+//  11. Deferred destruction: OnDisable and OnDestroy, routines of the dead ended, memory freed.
+//
+// Within a phase behaviours run in creation order, which for loaded scenes is scene-file order, so a
+// headless run with a fixed seed is deterministic.
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Scene.h"
+#include "engine/routine/RoutineScheduler.h"
+
+namespace engine {
+
+enum class FramePhase { Input, Dispatch, FixedStep, Tweens, Late, SceneLoads, Render, Count };
+
+class World {
+public:
+    // A new world becomes the current one; the previous current world is restored when it goes.
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    static World& Current();
+    static World* CurrentOrNull() { return s_current; }
+
+    // Scenes.
+    Scene& CreateScene(std::string name, int buildIndex = -1);
+    Scene* activeScene() const { return _activeScene; }
+    void SetActiveScene(Scene* scene);
+    Scene& keptScene() { return *_keptScene; }  // objects kept across scene loads
+    const std::vector<std::unique_ptr<Scene>>& scenes() const { return _scenes; }
+    Scene* FindScene(const std::string& name) const;
+    // Destroys every object of the scene now, with their OnDisable and OnDestroy, and forgets it.
+    void UnloadScene(Scene& scene);
+    // Moves a root object into the kept scene; a child object is refused with a warning.
+    void DontDestroyOnLoad(GameObject& object);
+
+    // Objects created between BeginLoad and EndLoad (a scene or an instantiated tree) are built
+    // completely before any of them is awake; EndLoad then wakes them in creation order.
+    void BeginLoad() { ++_loadDepth; }
+    void EndLoad();
+    bool isLoading() const { return _loadDepth > 0; }
+
+    // Deferred to the end of the frame; a destroyed object gets no further callbacks at once.
+    void Destroy(Object* object);
+    // Destroys now (with OnDisable and OnDestroy); for scene unloads and tools, not game code.
+    void DestroyImmediate(Object* object);
+
+    // One frame of `unscaledDelta` real seconds.
+    void Step(float unscaledDelta);
+    // Real seconds since start-up; headless it is the sum of frame steps.
+    void SetRealClock(std::function<double()> clock) { _realClock = std::move(clock); }
+
+    int AddHook(FramePhase phase, std::function<void()> hook);
+    void RemoveHook(int id);
+
+    RoutineScheduler& routines() { return _routines; }
+
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        T* found = nullptr;
+        ForEachObject([&](GameObject& g) {
+            if (found || (!includeInactive && !g.activeInHierarchy()) || g.IsDestroying()) return;
+            found = g.GetComponent<T>();
+        });
+        return found;
+    }
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        ForEachObject([&](GameObject& g) {
+            if ((!includeInactive && !g.activeInHierarchy()) || g.IsDestroying()) return;
+            for (T* t : g.GetComponents<T>()) out.push_back(t);
+        });
+        return out;
+    }
+    // Every object of every loaded scene, then the kept ones, depth first in child order.
+    void ForEachObject(const std::function<void(GameObject&)>& fn) const;
+
+    std::size_t behaviourCount() const { return _behaviours.size() - _holes; }
+
+private:
+    friend class GameObject;
+    friend class Behaviour;
+    friend class Transform;
+
+    GameObject* NewObject(std::string name, Transform* parent);
+    void OnComponentAdded(GameObject& owner, Component& component);
+    void Wake(Behaviour& b);
+    void QueueStart(Behaviour& b);
+    void RunStarts();
+    void Activate(GameObject& root);
+    void Deactivate(GameObject& root);
+    void RefreshActive(GameObject& g);  // after a re-parent
+    void MarkDestroying(GameObject& g);
+    void DestroyObjectNow(GameObject& g);
+    void DestroyComponentNow(Component& c);
+    void ProcessDestroyQueue();
+    std::unique_ptr<GameObject> Detach(GameObject& g);
+    void Attach(std::unique_ptr<GameObject> g, GameObject* parent, Scene* scene);
+    void SetSceneRecursive(GameObject& g, Scene* scene);
+    void RunHooks(FramePhase phase);
+    Scene& DefaultScene();
+
+    template <class Fn>
+    void ForEachLive(Fn fn) {
+        const std::size_t n = _behaviours.size();  // behaviours added during the pass wait for the next frame
+        for (std::size_t i = 0; i < n; ++i) {
+            Behaviour* b = _behaviours[i];
+            if (b && b->_live && b->_started && !b->IsDestroying()) fn(*b);
+        }
+    }
+
+    std::vector<std::unique_ptr<Scene>> _scenes;
+    std::unique_ptr<Scene> _keptScene;
+    Scene* _activeScene = nullptr;
+    std::vector<Behaviour*> _behaviours;  // creation order; freed slots are null until compacted
+    std::size_t _holes = 0;
+    std::vector<Ref<Behaviour>> _startQueue;
+    std::vector<std::shared_ptr<detail::Life>> _destroyQueue;
+    std::vector<Ref<GameObject>> _loadBatch;
+    int _loadDepth = 0;
+    struct Hook {
+        int id;
+        FramePhase phase;
+        std::function<void()> fn;
+    };
+    std::vector<Hook> _hooks;
+    int _nextHook = 1;
+    RoutineScheduler _routines;
+    double _fixedAccumulator = 0.0;
+    std::function<double()> _realClock;
+    World* _previous = nullptr;
+    bool _stepping = false;
+    static inline World* s_current = nullptr;
+};
+
+// The familiar free functions, on the current world.
+inline void Destroy(Object* object) { World::Current().Destroy(object); }
+template <class T>
+void Destroy(const Ref<T>& ref) { World::Current().Destroy(ref.get()); }
+inline void DontDestroyOnLoad(GameObject& object) { World::Current().DontDestroyOnLoad(object); }
+template <class T>
+T* FindObjectOfType(bool includeInactive = false) { return World::Current().FindObjectOfType<T>(includeInactive); }
+template <class T>
+std::vector<T*> FindObjectsOfType(bool includeInactive = false) { return World::Current().FindObjectsOfType<T>(includeInactive); }
+
+}  // namespace engine

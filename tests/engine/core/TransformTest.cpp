@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/World.h"
+
+using namespace engine;
+
+namespace {
+
+void ExpectNear(glm::vec3 a, glm::vec3 b) {
+    EXPECT_NEAR(a.x, b.x, 1e-4f);
+    EXPECT_NEAR(a.y, b.y, 1e-4f);
+    EXPECT_NEAR(a.z, b.z, 1e-4f);
+}
+
+class TransformTest : public ::testing::Test {
+protected:
+    World world;
+};
+
+TEST_F(TransformTest, WorldValuesFollowTheParentChain) {
+    Transform& p = GameObject::Create("P")->transform();
+    p.SetLocalPosition({10, 0, 1});
+    p.SetLocalEulerZ(90);
+    p.SetLocalScale({2, 2, 1});
+    Transform& c = GameObject::Create("C", &p)->transform();
+    c.SetLocalPosition({1, 0, 0});
+    c.SetLocalEulerZ(10);
+    ExpectNear(c.position(), {10, 2, 1});
+    EXPECT_NEAR(c.eulerZ(), 100.f, 1e-4f);
+    ExpectNear(c.lossyScale(), {2, 2, 1});
+    ExpectNear(c.InverseTransformPoint(c.position()), {0, 0, 0});
+
+    c.SetPosition({10, 4, 1});
+    ExpectNear(c.localPosition(), {2, 0, 0});
+}
+
+TEST_F(TransformTest, FlipsShowInLossyScaleAndMirrorChildren) {
+    Transform& p = GameObject::Create("P")->transform();
+    p.SetLocalScale({-1, 1, 1});
+    Transform& c = GameObject::Create("C", &p)->transform();
+    c.SetLocalPosition({3, 1, 0});
+    c.SetLocalScale({0.5f, 0.5f, 1});
+    ExpectNear(c.position(), {-3, 1, 0});
+    ExpectNear(c.lossyScale(), {-0.5f, 0.5f, 1});
+}
+
+TEST_F(TransformTest, SetParentKeepsWorldValuesOrLocalValues) {
+    Transform& p = GameObject::Create("P")->transform();
+    p.SetLocalPosition({5, 5, 0});
+    p.SetLocalScale({2, 2, 2});
+    p.SetLocalEulerZ(30);
+    Transform& a = GameObject::Create("A")->transform();
+    a.SetLocalPosition({1, 2, 3});
+    a.SetLocalEulerZ(45);
+    ASSERT_TRUE(a.SetParent(&p, true));
+    ExpectNear(a.position(), {1, 2, 3});
+    EXPECT_NEAR(a.eulerZ(), 45.f, 1e-4f);
+    ExpectNear(a.lossyScale(), {1, 1, 1});
+
+    Transform& b = GameObject::Create("B")->transform();
+    b.SetLocalPosition({1, 0, 0});
+    b.SetParent(&p, false);
+    ExpectNear(b.localPosition(), {1, 0, 0});
+    EXPECT_EQ(p.childCount(), 2u);
+    EXPECT_EQ(p.GetChild(1), &b);
+}
+
+TEST_F(TransformTest, RefusesCyclesAndKeepsChildOrder) {
+    Transform& p = GameObject::Create("P")->transform();
+    Transform& c = GameObject::Create("C", &p)->transform();
+    Transform& d = GameObject::Create("D", &p)->transform();
+    EXPECT_FALSE(p.SetParent(&c));
+    EXPECT_EQ(p.parent(), nullptr);
+    d.SetSiblingIndex(0);
+    EXPECT_EQ(p.GetChild(0), &d);
+    EXPECT_EQ(p.Find("C"), &c);
+    EXPECT_EQ(c.Find("../D"), &d);
+    EXPECT_EQ(p.Find("Nope"), nullptr);
+    EXPECT_EQ(c.gameObject().path(), "P/C");
+}
+
+}  // namespace
