@@ -22,6 +22,10 @@ GameObject* GameObject::Create(std::string objectName, Transform* parent) {
     return World::Current().NewObject(std::move(objectName), parent);
 }
 
+GameObject* GameObject::CreateIn(Scene& scene, std::string objectName) {
+    return World::Current().NewObject(std::move(objectName), nullptr, &scene);
+}
+
 GameObject* GameObject::Find(std::string_view path) {
     const auto slash = path.find('/');
     const std::string_view rootName = path.substr(0, slash);

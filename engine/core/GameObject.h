@@ -20,6 +20,8 @@ class GameObject final : public Object {
 public:
     // Creates an active object in the current world: under `parent`, or as a root of the active scene.
     static GameObject* Create(std::string name = "GameObject", Transform* parent = nullptr);
+    // Creates a root object in the given scene (the scene loader builds scenes this way).
+    static GameObject* CreateIn(Scene& scene, std::string name);
     static GameObject* Find(std::string_view path);  // an active object by name or path from a root
 
     ~GameObject() override;

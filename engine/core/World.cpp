@@ -10,23 +10,34 @@
 
 namespace engine {
 
-World::World() : _keptScene(std::make_unique<Scene>("DontDestroyOnLoad", -1)), _previous(s_current) {
+World::World()
+    : _keptScene(std::make_unique<Scene>("DontDestroyOnLoad", -1)),
+      _assetScene(std::make_unique<Scene>("Assets", -1)),
+      _previous(s_current) {
     s_current = this;
     _routines.SetCurrent(&_routines);
     Time::Reset();
 }
 
 World::~World() {
-    // Unload everything with its callbacks while the world is still whole.
-    while (!_scenes.empty()) UnloadScene(*_scenes.back());
-    while (!_keptScene->_roots.empty()) {
-        GameObject& g = *_keptScene->_roots.back();
-        MarkDestroying(g);
-        DestroyObjectNow(g);
-    }
+    Clear();
     _routines.StopEverything();
     s_current = _previous;
     RoutineScheduler::SetCurrent(_previous ? &_previous->_routines : nullptr);
+}
+
+void World::Clear() {
+    // Everything goes with its callbacks while the world (and whoever owns it) is still whole.
+    while (!_scenes.empty()) UnloadScene(*_scenes.back());
+    for (Scene* s : {_keptScene.get(), _assetScene.get()})
+        while (!s->_roots.empty()) {
+            GameObject& g = *s->_roots.back();
+            MarkDestroying(g);
+            DestroyObjectNow(g);
+        }
+    _destroyQueue.clear();
+    _startQueue.clear();
+    ProcessDestroyQueue();
 }
 
 World& World::Current() {
@@ -96,11 +107,20 @@ void World::ForEachObject(const std::function<void(GameObject&)>& fn) const {
 
 // ---- hierarchy ----
 
-GameObject* World::NewObject(std::string name, Transform* parent) {
+GameObject& World::assetHolder() {
+    if (_assetScene->_roots.empty()) {
+        GameObject* holder = NewObject("Assets", nullptr, _assetScene.get());
+        holder->SetActive(false);
+    }
+    return *_assetScene->_roots.front();
+}
+
+GameObject* World::NewObject(std::string name, Transform* parent, Scene* scene) {
     std::unique_ptr<GameObject> g(new GameObject(*this, std::move(name)));
     GameObject* raw = g.get();
     GameObject* parentObject = parent ? &parent->gameObject() : nullptr;
-    Attach(std::move(g), parentObject, parentObject ? parentObject->_scene : &DefaultScene());
+    Scene* target = parentObject ? parentObject->_scene : scene ? scene : &DefaultScene();
+    Attach(std::move(g), parentObject, target);
     raw->_activeInHierarchy = raw->_activeSelf && (parentObject ? parentObject->_activeInHierarchy : true);
     if (_loadDepth > 0) _loadBatch.emplace_back(raw);
     return raw;

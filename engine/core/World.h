@@ -43,6 +43,8 @@ public:
     World& operator=(const World&) = delete;
 
     static World& Current();
+    // Destroys every object of every scene now (with OnDisable and OnDestroy), kept ones included.
+    void Clear();
     static World* CurrentOrNull() { return s_current; }
 
     // Scenes.
@@ -50,6 +52,8 @@ public:
     Scene* activeScene() const { return _activeScene; }
     void SetActiveScene(Scene* scene);
     Scene& keptScene() { return *_keptScene; }  // objects kept across scene loads
+    // Templates loaded as resources live here: under an inactive holder, never found, never updated.
+    GameObject& assetHolder();
     const std::vector<std::unique_ptr<Scene>>& scenes() const { return _scenes; }
     Scene* FindScene(const std::string& name) const;
     // Destroys every object of the scene now, with their OnDisable and OnDestroy, and forgets it.
@@ -70,6 +74,8 @@ public:
 
     // One frame of `unscaledDelta` real seconds.
     void Step(float unscaledDelta);
+    // True while a frame is being stepped (inside any callback of the frame).
+    bool isStepping() const { return _stepping; }
     // Real seconds since start-up; headless it is the sum of frame steps.
     void SetRealClock(std::function<double()> clock) { _realClock = std::move(clock); }
 
@@ -106,7 +112,7 @@ private:
     friend class Behaviour;
     friend class Transform;
 
-    GameObject* NewObject(std::string name, Transform* parent);
+    GameObject* NewObject(std::string name, Transform* parent, Scene* scene = nullptr);
     void OnComponentAdded(GameObject& owner, Component& component);
     void Wake(Behaviour& b);
     void QueueStart(Behaviour& b);
@@ -135,6 +141,7 @@ private:
 
     std::vector<std::unique_ptr<Scene>> _scenes;
     std::unique_ptr<Scene> _keptScene;
+    std::unique_ptr<Scene> _assetScene;
     Scene* _activeScene = nullptr;
     std::vector<Behaviour*> _behaviours;  // creation order; freed slots are null until compacted
     std::size_t _holes = 0;

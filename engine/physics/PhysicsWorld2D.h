@@ -1,0 +1,183 @@
+#pragma once
+// PhysicsWorld2D: the trigger contacts between 2D colliders.
+//
+// Colliders join the current world when they are enabled. Step() runs once per fixed step (after
+// FixedUpdate; the runtime hooks it at FramePhase::FixedStep) and does, in order:
+//   1. every enabled collider's shape is rebuilt from its object's world transform; only a collider
+//      whose shape changed is moved in the broad phase (a Box2D dynamic AABB tree), and the tree is
+//      re-sorted only when a shape leaves its enlarged bounds;
+//   2. colliders re-sorted in the tree look for new neighbours; pairs whose enlarged bounds overlap
+//      are kept from step to step, and a pair is tested exactly (b2TestOverlap) only when one of its
+//      shapes changed, so the cost follows the number of colliders and near pairs, not its square;
+//   3. the contact events of the step are collected, then delivered.
+//
+// Events, per pair of touching colliders:
+//   OnTriggerEnter2D  at the first step they touch (that step gives Enter only, no Stay);
+//   OnTriggerStay2D   at every later step while they still touch;
+//   OnTriggerExit2D   at the first step they no longer touch.
+// A collider that is disabled, whose object is deactivated or destroyed, or whose shape becomes unusable
+// stops touching: its contacts end with Exit at the next step. A collider destroyed after the last fixed
+// step of a frame is freed before the next step, so its exits are delivered at once when it goes
+// (during the end-of-frame destruction); the colliders it touched hear of it either way. Disabling and
+// re-enabling a collider between two steps changes nothing. A collider enabled inside another's volume
+// gets Enter at the next step.
+//
+// Each event goes to every behaviour of both objects, in component order; each side is given the other
+// side's collider. Behaviours that are disabled, inactive or being destroyed are skipped, and everything
+// is checked again before each call, since a callback may disable or destroy anything (either collider
+// included). `other` may already be marked for destruction by an earlier callback of the same step.
+// Exits are delivered first, then enters, then stays; within each, pairs go in the order their colliders
+// first registered (the lower one's side first), so a seeded headless run replays exactly.
+//
+// Two colliders on the same object never touch each other, and two edge colliders never touch.
+// Shapes: a circle's radius scales with the larger of the object's two axis scales (absolute values),
+// so it stays round under a non-uniform scale; boxes, polygons and edges take the full transform, so a
+// negative scale mirrors them and their offset (polygon winding is repaired after a flip).
+//
+// The world does not take part in the frame by itself: a test or the runtime calls Step().
+
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include <box2d/b2_dynamic_tree.h>
+#include <glm/vec2.hpp>
+
+#include "engine/core/Ref.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/ColliderShape2D.h"
+
+namespace engine {
+
+class GameObject;
+
+class PhysicsWorld2D {
+public:
+    // Figures of the last Step, for tests, the benchmark and the game driver.
+    struct StepStats {
+        std::size_t shapesChanged = 0;  // colliders whose world shape changed
+        std::size_t proxiesMoved = 0;   // re-sorted in the tree (created or out of their enlarged bounds)
+        std::size_t narrowTests = 0;    // exact overlap tests of pairs
+        std::size_t enters = 0, stays = 0, exits = 0;
+    };
+
+    // A new world becomes the current one if there is none.
+    PhysicsWorld2D();
+    // Colliders still in the world are let go without exits; they join the next current world when
+    // they are next enabled.
+    ~PhysicsWorld2D();
+    PhysicsWorld2D(const PhysicsWorld2D&) = delete;
+    PhysicsWorld2D& operator=(const PhysicsWorld2D&) = delete;
+
+    // The world enabled colliders join, or null.
+    static PhysicsWorld2D* Current();
+    // Also takes in the enabled colliders of the current World that belong to no physics world yet,
+    // so a scene built before the physics world still collides.
+    static void SetCurrent(PhysicsWorld2D* world);
+
+    // One fixed step: shapes, pairs, then the contact events. Refused (with an error) from inside a callback.
+    void Step();
+    // Updates the shapes and the tree to the transforms now, without contacts or events, so the queries
+    // below see objects moved since the last step. Step() does this itself.
+    void SyncTransforms();
+
+    // Enabled colliders whose area contains the point (edges contain none), in registration order.
+    // Shapes are those of the last Step or SyncTransforms.
+    std::vector<Collider2D*> OverlapPoint(glm::vec2 point) const;
+    // Enabled colliders that overlap the circle, in registration order.
+    std::vector<Collider2D*> OverlapCircle(glm::vec2 center, float radius) const;
+
+    bool IsTouching(const Collider2D& a, const Collider2D& b) const;
+
+    std::size_t colliderCount() const { return _bodyCount; }
+    std::size_t touchingPairCount() const { return _touchingPairs; }
+    // Pairs whose enlarged bounds overlap: the ones tested exactly when they move.
+    std::size_t candidatePairCount() const { return _pairLookup.size(); }
+    const StepStats& lastStep() const { return _stats; }
+
+private:
+    friend class Collider2D;
+
+    struct PairKey {
+        std::uint64_t low = 0, high = 0;  // registration orders, low < high
+        friend bool operator==(const PairKey&, const PairKey&) = default;
+        friend bool operator<(const PairKey& a, const PairKey& b) {
+            return a.low != b.low ? a.low < b.low : a.high < b.high;
+        }
+    };
+    struct PairKeyHash {
+        std::size_t operator()(const PairKey& k) const {
+            return static_cast<std::size_t>(k.low * 0x9E3779B97F4A7C15ull ^ (k.high + 0x632BE59BD9B4E019ull));
+        }
+    };
+    // One registered collider.
+    struct Body {
+        Collider2D* collider = nullptr;  // null: a free slot
+        GameObject* owner = nullptr;
+        std::uint64_t order = 0;
+        int proxy = b2_nullNode;  // present exactly when `valid`
+        ColliderShape2D shape;
+        std::vector<std::uint32_t> pairs;  // indices into _pairs
+        bool valid = false;       // has a usable shape in the tree
+        bool dirty = false;       // shape changed since pairs were last tested
+        bool moved = false;       // waiting in the move buffer
+        bool leaving = false;     // disabled: dropped at the next step, once its exits are out
+        bool errorLogged = false;
+    };
+    // Two colliders whose enlarged bounds overlap.
+    struct Pair {
+        std::uint32_t a = 0, b = 0;  // body slots, `a` the lower registration order
+        PairKey key;
+        bool used = false;
+        bool fresh = false;  // not tested yet
+        bool touching = false;
+    };
+    enum class EventKind : std::uint8_t { Exit, Enter, Stay };  // the delivery order
+    struct Event {
+        EventKind kind;
+        PairKey key;
+        Ref<Collider2D> a, b;
+    };
+
+    // Called by Collider2D.
+    void Register(Collider2D& collider);
+    void Rejoin(Collider2D& collider);
+    void Leave(Collider2D& collider);
+    void Remove(Collider2D& collider);  // destroyed: its exits are delivered now
+    void Forget(Collider2D& collider);  // freed without callbacks: no exits
+
+    void Refresh();
+    void Invalidate(Body& body);
+    void FindNewPairs();
+    void AddPair(std::uint32_t slotA, std::uint32_t slotB);
+    void RemovePair(std::uint32_t index);
+    void UpdatePairs(std::vector<Event>& events);
+    void DropLeavers();
+    void SetTouching(Pair& pair, bool touching);
+    void Detach(Collider2D& collider, std::vector<Event>* exits);
+    void Dispatch(std::vector<Event>& events);
+    static void Deliver(EventKind kind, const Ref<Collider2D>& self, const Ref<Collider2D>& other);
+    template <class Fn>
+    void QueryBox(const b2AABB& box, Fn&& fn) const;
+
+    b2DynamicTree _tree;
+    std::vector<Body> _bodies;
+    std::vector<std::uint32_t> _freeBodies;
+    std::size_t _bodyCount = 0;
+    std::vector<Pair> _pairs;
+    std::vector<std::uint32_t> _freePairs;
+    std::unordered_map<PairKey, std::uint32_t, PairKeyHash> _pairLookup;
+    std::vector<std::uint32_t> _moveBuffer;
+    std::vector<std::uint32_t> _dirty;
+    std::vector<std::uint32_t> _leavers;
+    ColliderShape2D _scratch;
+    std::size_t _touchingPairs = 0;
+    StepStats _stats;
+    bool _stepping = false;
+
+    static inline PhysicsWorld2D* s_current = nullptr;
+    static inline std::uint64_t s_nextOrder = 0;  // process-wide, so orders never repeat across worlds
+};
+
+}  // namespace engine

@@ -1,0 +1,44 @@
+#pragma once
+// Resources: assets loaded by path ("Prefaps/Shield", "Audios/SE_Eat", "data"), rooted at the assets
+// folders. A path is always relative and may not climb out of its root; a missing path gives nothing
+// and one debug line.
+//
+// Roots, searched in order: the folder given by --assets (or FINBITE_ASSETS), the "assets" folder next to
+// the executable (or one level up, where the build writes generated assets), then the source tree's.
+
+#include <filesystem>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class GameObject;
+
+class Resources {
+public:
+    // Replaces the search roots (the --assets option and tests).
+    static void SetRoots(std::vector<std::filesystem::path> roots);
+    // Finds the roots from the executable's location and the source tree; call once at start-up.
+    static void UseDefaultRoots(const std::filesystem::path& executable);
+    static const std::vector<std::filesystem::path>& roots();
+
+    // The file for `path` under the "Resources" folder of a root, trying each extension in turn.
+    static std::optional<std::filesystem::path> Find(std::string_view path, std::initializer_list<std::string_view> extensions);
+    // Same, for any file under the roots themselves (scenes, fonts, animation data).
+    static std::optional<std::filesystem::path> FindAsset(std::string_view path);
+
+    // A text asset ("data" reads Resources/data.txt).
+    static std::optional<std::string> LoadText(std::string_view path);
+    // A prefab template ("Prefaps/Shield"): built once per world, kept inactive, never updated; copy it with Instantiate.
+    static GameObject* LoadPrefab(std::string_view path);
+
+    // True for a relative path that stays inside its root.
+    static bool IsSafeRelative(std::string_view path);
+
+    static std::optional<std::string> ReadFile(const std::filesystem::path& file);
+};
+
+}  // namespace engine
