@@ -2,7 +2,8 @@
 //
 // The scene: N colliders (circles, turned boxes, hexagons) spread over a large area at the density of
 // a busy stage, a fifth of them in touching pairs (a sixth of those pairs drift in and out of contact),
-// and nine in ten of them moving a little every step, boxes turning too.
+// and nine in ten of them swimming every step: straight at 1 to 4.5 units a second (0.02 to 0.09 a
+// step), bouncing back at the edges of their own patch, boxes turning as they go.
 //
 //   BM_PhysicsStep/N      one PhysicsWorld2D::Step() (broad phase, pairs, events); target < 1 ms at 3000
 //   BM_AllPairsOverlap/N  b2TestOverlap on every pair of the same shapes; reports how many times slower
@@ -34,9 +35,8 @@ using namespace engine;
 
 namespace {
 
-constexpr float kCell = 6.f;       // grid spacing: singles never meet, even at full swing
-constexpr float kSwing = 0.5f;     // how far a mover strays from its home
-constexpr float kPace = 0.2f;      // radians of its swing per step: at most 0.1 units a step
+constexpr float kCell = 6.f;   // grid spacing: singles never meet, even at the edges of their patches
+constexpr float kRoam = 1.f;   // a mover stays within this of its home on each axis
 
 enum class Kind { Circle, Box, Hexagon };
 
@@ -45,6 +45,7 @@ struct Item {
     glm::vec2 home;
     float size;  // radius, half extent, or hexagon radius
     float phase;
+    glm::vec2 velocity;  // units per step
     bool moves;
     bool blinks;  // a pair partner that swings in and out of contact
 };
@@ -58,11 +59,20 @@ std::vector<glm::vec2> Hexagon(float r) {
     return pts;
 }
 
+// Straight at its velocity, turned back at the edges of its patch (a triangle wave, so any step can be
+// computed directly and both benchmarks see the same positions).
+float Bounce(float travelled) {
+    const float period = 4.f * kRoam;
+    float u = std::fmod(travelled + kRoam, period);
+    if (u < 0.f) u += period;
+    return u < 2.f * kRoam ? u - kRoam : 3.f * kRoam - u;
+}
+
 glm::vec2 Offset(const Item& it, int step) {
     if (!it.moves) return {0, 0};
-    const float t = it.phase + kPace * static_cast<float>(step);
-    if (it.blinks) return {0.9f * std::sin(t), 0};  // along the pair's axis: apart, then back together
-    return {kSwing * std::sin(t), kSwing * std::cos(1.3f * t)};
+    const float t = static_cast<float>(step);
+    if (it.blinks) return {0.9f * std::sin(it.phase + 0.05f * t), 0};  // along the pair: apart, then back
+    return {Bounce(it.phase + it.velocity.x * t), Bounce(it.phase * 0.7f + it.velocity.y * t)};
 }
 float Angle(const Item& it, int step) { return it.kind == Kind::Box && it.moves ? 0.02f * static_cast<float>(step) + it.phase : 0.f; }
 
@@ -82,16 +92,20 @@ struct Crowd {
             const glm::vec2 center{kCell * static_cast<float>(c % side), kCell * static_cast<float>(c / side)};
             const bool moves = Random::Range(0, 10) != 0;
             const float phase = Random::Range(0.f, 6.28f);
+            const float heading = Random::Range(0.f, 6.28f);
+            const float speed = Random::Range(1.f, 4.5f) * 0.02f;
+            const glm::vec2 velocity{speed * std::cos(heading), speed * std::sin(heading)};
             if (c < pairs) {
-                // Two circles 0.6 apart, with radii summing to 1.0: touching, and a blinking partner
-                // swings 0.9 each way, so it leaves and comes back.
+                // Two circles 0.6 apart, with radii summing to 1.0, swimming together: touching. A blinking
+                // partner swings 0.9 each way along the pair instead, so it leaves and comes back.
                 const bool blinks = c % 6 == 0;
-                items.push_back({Kind::Circle, center, 0.5f, phase, moves, false});
-                items.push_back({Kind::Circle, center + glm::vec2{0.6f, 0}, 0.5f, phase, moves, blinks});
+                items.push_back({Kind::Circle, center, 0.5f, phase, velocity, moves, false});
+                items.push_back({Kind::Circle, center + glm::vec2{0.6f, 0}, 0.5f, phase, velocity, moves, blinks});
                 continue;
             }
-            const glm::vec2 jitter{Random::Range(-1.f, 1.f), Random::Range(-1.f, 1.f)};
-            items.push_back({kindAt(Random::Range(0, 100)), center + jitter, Random::Range(0.3f, 0.75f), phase, moves, false});
+            const glm::vec2 jitter{Random::Range(-0.5f, 0.5f), Random::Range(-0.5f, 0.5f)};
+            items.push_back({kindAt(Random::Range(0, 100)), center + jitter, Random::Range(0.3f, 0.75f), phase, velocity,
+                             moves, false});
         }
     }
 };

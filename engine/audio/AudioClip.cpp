@@ -19,9 +19,15 @@ namespace engine {
 
 namespace {
 
-std::uint32_t U16(const unsigned char* p) { return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8; }
-std::uint32_t U32(const unsigned char* p) { return U16(p) | U16(p + 2) << 16; }
-std::uint64_t U64(const unsigned char* p) { return std::uint64_t{U32(p)} | std::uint64_t{U32(p + 4)} << 32; }
+std::uint32_t U16(const unsigned char* p) {
+    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8;
+}
+std::uint32_t U32(const unsigned char* p) {
+    return U16(p) | U16(p + 2) << 16;
+}
+std::uint64_t U64(const unsigned char* p) {
+    return std::uint64_t{U32(p)} | std::uint64_t{U32(p + 4)} << 32;
+}
 
 // Reads exactly `size` bytes at `offset`; false if the file is shorter.
 bool ReadAt(std::ifstream& in, std::uint64_t offset, unsigned char* out, std::size_t size) {
@@ -211,7 +217,8 @@ Result<AudioClip::Format> AudioClip::ReadFormat(const std::filesystem::path& fil
     if (!in) return Fail("cannot open " + file.string());
     unsigned char magic[12] = {};
     if (size < 12 || !ReadAt(in, 0, magic, 12)) return Fail("too short for a sound file");
-    if (std::memcmp(magic, "RIFF", 4) == 0 && std::memcmp(magic + 8, "WAVE", 4) == 0) return ReadWav(in, size);
+    if (std::memcmp(magic, "RIFF", 4) == 0 && std::memcmp(magic + 8, "WAVE", 4) == 0)
+        return ReadWav(in, size);
     if (std::memcmp(magic, "OggS", 4) == 0) return ReadOgg(in, size);
     return Fail("neither a WAV nor an OGG file");
 }

@@ -28,7 +28,8 @@ public:
     };
 
     // A clip with a known length (generated sounds, tests). `file` may be empty.
-    AudioClip(std::string name, double length, std::filesystem::path file = {}, int frequency = 0, int channels = 0);
+    AudioClip(std::string name, double length, std::filesystem::path file = {}, int frequency = 0,
+              int channels = 0);
 
     // The clip for `path`: a resource path ("Audios/SE_Eat", found under Resources with .wav or .ogg),
     // or a file path with its extension. Null, with one log line, when there is no such file or its

@@ -29,7 +29,8 @@ void AudioDevice::Update(float unscaledDelta) {
 }
 
 std::size_t AudioDevice::sourceCount() const {
-    return static_cast<std::size_t>(std::count_if(_sources.begin(), _sources.end(), [](AudioSource* s) { return s; }));
+    return static_cast<std::size_t>(
+        std::count_if(_sources.begin(), _sources.end(), [](AudioSource* s) { return s; }));
 }
 
 void AudioDevice::OnListenerVolumeChanged() {

@@ -11,12 +11,18 @@
 namespace engine {
 
 void AudioListener::Reflect(TypeInfo<AudioListener>& t) {
-    t.Property("volume", [](const AudioListener&) { return volume(); }, [](AudioListener&, float v) { SetVolume(v); })
-        .Property("pause", [](const AudioListener&) { return pause(); }, [](AudioListener&, bool p) { SetPause(p); });
+    t.Property(
+         "volume", [](const AudioListener&) { return volume(); },
+         [](AudioListener&, float v) { SetVolume(v); })
+        .Property(
+            "pause", [](const AudioListener&) { return pause(); },
+            [](AudioListener&, bool p) { SetPause(p); });
 }
 FINBITE_REGISTER_COMPONENT(AudioListener)
 
-AudioListener::~AudioListener() { Forget(); }
+AudioListener::~AudioListener() {
+    Forget();
+}
 
 void AudioListener::SetVolume(float volume) {
     if (std::isnan(volume)) return;
@@ -40,8 +46,12 @@ void AudioListener::OnEnable() {
     s_enabled.push_back(this);
 }
 
-void AudioListener::OnDisable() { Forget(); }
+void AudioListener::OnDisable() {
+    Forget();
+}
 
-void AudioListener::Forget() { std::erase(s_enabled, this); }
+void AudioListener::Forget() {
+    std::erase(s_enabled, this);
+}
 
 }  // namespace engine

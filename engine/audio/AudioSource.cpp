@@ -54,7 +54,9 @@ void AudioSource::SetClip(std::shared_ptr<const AudioClip> clip) {
     _clip = std::move(clip);
 }
 
-std::string AudioSource::clipPath() const { return _clip ? _clip->loadPath() : std::string(); }
+std::string AudioSource::clipPath() const {
+    return _clip ? _clip->loadPath() : std::string();
+}
 
 bool AudioSource::SetClipPath(std::string_view path) {
     if (path.empty()) {
@@ -97,7 +99,9 @@ void AudioSource::SetMute(bool mute) {
         if (AudioBackend* b = _device->backend()) b->OnVolumeChanged(*this);
 }
 
-float AudioSource::effectiveVolume() const { return _mute ? 0.f : _volume * AudioListener::volume(); }
+float AudioSource::effectiveVolume() const {
+    return _mute ? 0.f : _volume * AudioListener::volume();
+}
 
 void AudioSource::RecordSound(const AudioClip* clip, bool oneShot, bool played, std::string_view reason,
                               float volumeScale) const {
@@ -232,8 +236,12 @@ void AudioSource::OnEnable() {
     if (playOnAwake && _clip) Play();
 }
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable() {
+    Stop();
+}
 
-void AudioSource::OnDestroy() { Stop(); }
+void AudioSource::OnDestroy() {
+    Stop();
+}
 
 }  // namespace engine

@@ -41,7 +41,7 @@ public:
     ~AudioSource() override;
 
     const std::shared_ptr<const AudioClip>& clip() const { return _clip; }
-    // A different clip stops what the source is playing.
+    // A different clip stops what the source is playing, its one-shots included.
     void SetClip(std::shared_ptr<const AudioClip> clip);
     // The clip's load path ("Audios/SE_Eat"), empty without a clip or for a clip made in code.
     std::string clipPath() const;
@@ -91,7 +91,8 @@ private:
     void Advance(float unscaledDelta);  // AudioDevice::Update
     // The device to play on, or null with the reason recorded as a dropped sound.
     AudioDevice* DeviceForPlay(const AudioClip* clip, bool oneShot, float volumeScale);
-    void RecordSound(const AudioClip* clip, bool oneShot, bool played, std::string_view reason, float volumeScale) const;
+    void RecordSound(const AudioClip* clip, bool oneShot, bool played, std::string_view reason,
+                     float volumeScale) const;
     void DetachIfIdle();
     void ForgetDevice();
 

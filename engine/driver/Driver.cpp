@@ -446,8 +446,13 @@ int Driver::Run(std::istream& in, std::ostream& out) {
         ++number;
         json answer = Execute(line, number);
         if (answer.is_null()) continue;
-        out << answer.dump(-1, ' ', false, json::error_handler_t::replace) << '\n' << std::flush;
-        if (!answer["ok"].get<bool>()) return 1;
+        // Written field by field so every answer reads line, ok, then value or error.
+        const bool ok = answer["ok"].get<bool>();
+        const auto dump = [](const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); };
+        out << "{\"line\": " << number << ", \"ok\": " << (ok ? "true" : "false") << ", "
+            << (ok ? "\"value\": " + dump(answer["value"]) : "\"error\": " + dump(answer["error"])) << "}\n"
+            << std::flush;
+        if (!ok) return 1;
     }
     return 0;
 }

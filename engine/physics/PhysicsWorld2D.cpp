@@ -22,7 +22,7 @@ struct TreeQuery {
 };
 
 // The room a shape gets in the tree, as a share of its size (see Refresh).
-constexpr float kMarginShare = 0.25f;
+constexpr float kMarginShare = 0.5f;
 
 void* SlotData(std::uint32_t slot) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(slot)); }
 std::uint32_t SlotOf(void* data) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(data)); }
@@ -105,7 +105,7 @@ void PhysicsWorld2D::Detach(Collider2D& collider, std::vector<Event>* exits) {
         }
         RemovePair(index);
     }
-    if (b.proxy != b2_nullNode) _tree.DestroyProxy(b.proxy);
+    for (const int proxy : b.proxies) _tree.DestroyProxy(proxy);
     b = Body{};
     _freeBodies.push_back(slot);
     --_bodyCount;
@@ -134,10 +134,8 @@ void PhysicsWorld2D::Step() {
 void PhysicsWorld2D::SyncTransforms() { Refresh(); }
 
 void PhysicsWorld2D::Invalidate(Body& b) {
-    if (b.proxy != b2_nullNode) {
-        _tree.DestroyProxy(b.proxy);
-        b.proxy = b2_nullNode;
-    }
+    for (const int proxy : b.proxies) _tree.DestroyProxy(proxy);
+    b.proxies.clear();
     b.valid = false;
 }
 
@@ -169,41 +167,63 @@ void PhysicsWorld2D::Refresh() {
         }
         if (b.valid && _scratch == b.shape) continue;
 
-        const b2Vec2 before = b.valid ? b.shape.bounds().GetCenter() : _scratch.bounds().GetCenter();
-        std::swap(b.shape, _scratch);
+        const bool wasValid = b.valid;
+        std::swap(b.shape, _scratch);  // _scratch now holds the previous shape
         ++_stats.shapesChanged;
         if (!b.dirty) {
             b.dirty = true;
             _dirty.push_back(slot);
         }
-        const b2AABB& box = b.shape.bounds();
+        if (!wasValid || _scratch.childCount() != b.shape.childCount()) {
+            for (const int proxy : b.proxies) _tree.DestroyProxy(proxy);
+            b.proxies.clear();
+        }
+        b.valid = true;
+        PlaceProxies(slot, _scratch);
+    }
+}
+
+void PhysicsWorld2D::PlaceProxies(std::uint32_t slot, const ColliderShape2D& before) {
+    Body& b = _bodies[slot];
+    const std::size_t children = b.shape.childCount();
+    for (std::size_t i = 0; i < children; ++i) {
+        const b2AABB box = b.shape.ChildBounds(i);
         // Room to move before the tree is touched, in proportion to the shape, on top of Box2D's own
-        // fixed 0.1: a shape moving a little each step then re-sorts every few steps, not every step.
+        // fixed 0.1: a shape that moves a little each step is then re-sorted every few steps, not every one.
         const b2Vec2 extent = box.upperBound - box.lowerBound;
         const float margin = kMarginShare * std::max(extent.x, extent.y);
         const b2Vec2 room(margin, margin);
         const b2AABB roomy{box.lowerBound - room, box.upperBound + room};
+        int proxy;
         bool moved = false;
-        if (b.proxy == b2_nullNode) {
-            b.proxy = _tree.CreateProxy(roomy, SlotData(slot));
+        if (i >= b.proxies.size()) {
+            proxy = _tree.CreateProxy(roomy, SlotData(slot));
+            b.proxies.push_back(proxy);
             moved = true;
         } else {
-            const b2AABB& fat = _tree.GetFatAABB(b.proxy);
+            proxy = b.proxies[i];
+            const b2AABB& fat = _tree.GetFatAABB(proxy);
             const b2Vec2 slack = (fat.upperBound - fat.lowerBound) - extent;
-            // Still inside, and not left far too loose by a shape that shrank: nothing to do.
-            const float loose = 4.f * (margin + b2_aabbExtension) + 2.f * (margin + b2_aabbExtension);
-            if (!fat.Contains(box) || slack.x > loose || slack.y > loose)
-                moved = _tree.MoveProxy(b.proxy, roomy, box.GetCenter() - before);
-        }
-        b.valid = true;
-        if (moved) {
-            ++_stats.proxiesMoved;
-            if (!b.moved) {
-                b.moved = true;
-                _moveBuffer.push_back(slot);
+            // Re-sorted when the shape left its room, or shrank and left it far too loose.
+            const float loose = 6.f * (margin + b2_aabbExtension);
+            if (!fat.Contains(box) || slack.x > loose || slack.y > loose) {
+                // Box2D stretches the room ahead of a moving shape by its displacement.
+                const b2Vec2 displacement = box.GetCenter() - before.ChildBounds(i).GetCenter();
+                moved = _tree.MoveProxy(proxy, roomy, displacement);
             }
         }
+        if (moved) {
+            ++_stats.proxiesMoved;
+            _moveBuffer.push_back({slot, proxy});
+        }
     }
+}
+
+bool PhysicsWorld2D::FatBoundsOverlap(const Body& a, const Body& b) const {
+    for (const int pa : a.proxies)
+        for (const int pb : b.proxies)
+            if (b2TestOverlap(_tree.GetFatAABB(pa), _tree.GetFatAABB(pb))) return true;
+    return false;
 }
 
 template <class Fn>
@@ -213,19 +233,17 @@ void PhysicsWorld2D::QueryBox(const b2AABB& box, Fn&& fn) const {
 }
 
 void PhysicsWorld2D::FindNewPairs() {
-    for (const std::uint32_t slot : _moveBuffer) {
-        const Body& b = _bodies[slot];
-        if (!b.collider || !b.moved || !b.valid) continue;
-        QueryBox(_tree.GetFatAABB(b.proxy), [&](int32 proxyId) {
+    for (const Moved& m : _moveBuffer) {
+        const Body& b = _bodies[m.slot];
+        // Skipped when the collider left since (its proxy may even belong to another by now).
+        if (!b.collider || !b.valid || std::find(b.proxies.begin(), b.proxies.end(), m.proxy) == b.proxies.end())
+            continue;
+        QueryBox(_tree.GetFatAABB(m.proxy), [&](int32 proxyId) {
             const std::uint32_t other = SlotOf(_tree.GetUserData(proxyId));
-            if (other == slot) return true;
-            // When both moved, the pair is added from the query of the higher slot only.
-            if (_bodies[other].moved && other > slot) return true;
-            AddPair(slot, other);
+            if (other != m.slot) AddPair(m.slot, other);
             return true;
         });
     }
-    for (const std::uint32_t slot : _moveBuffer) _bodies[slot].moved = false;
     _moveBuffer.clear();
 }
 
@@ -288,7 +306,7 @@ void PhysicsWorld2D::UpdatePairs(std::vector<Event>& events) {
         if (!p.used) continue;
         const Body& a = _bodies[p.a];
         const Body& b = _bodies[p.b];
-        const bool keep = a.valid && b.valid && b2TestOverlap(_tree.GetFatAABB(a.proxy), _tree.GetFatAABB(b.proxy));
+        const bool keep = a.valid && b.valid && FatBoundsOverlap(a, b);
         bool touching = false;
         if (keep) {
             if (p.fresh || a.dirty || b.dirty) {
@@ -375,6 +393,7 @@ std::vector<Collider2D*> PhysicsWorld2D::OverlapPoint(glm::vec2 point) const {
         return true;
     });
     std::sort(hits.begin(), hits.end());
+    hits.erase(std::unique(hits.begin(), hits.end()), hits.end());  // an edge chain is found once per segment
     std::vector<Collider2D*> out;
     for (const auto& h : hits) out.push_back(h.second);
     return out;
@@ -391,6 +410,7 @@ std::vector<Collider2D*> PhysicsWorld2D::OverlapCircle(glm::vec2 center, float r
         return true;
     });
     std::sort(hits.begin(), hits.end());
+    hits.erase(std::unique(hits.begin(), hits.end()), hits.end());  // an edge chain is found once per segment
     std::vector<Collider2D*> out;
     for (const auto& h : hits) out.push_back(h.second);
     return out;

@@ -116,12 +116,11 @@ private:
         Collider2D* collider = nullptr;  // null: a free slot
         GameObject* owner = nullptr;
         std::uint64_t order = 0;
-        int proxy = b2_nullNode;  // present exactly when `valid`
+        std::vector<int> proxies;  // one per child of the shape (each edge segment has its own); empty unless `valid`
         ColliderShape2D shape;
         std::vector<std::uint32_t> pairs;  // indices into _pairs
         bool valid = false;       // has a usable shape in the tree
         bool dirty = false;       // shape changed since pairs were last tested
-        bool moved = false;       // waiting in the move buffer
         bool leaving = false;     // disabled: dropped at the next step, once its exits are out
         bool errorLogged = false;
     };
@@ -149,6 +148,8 @@ private:
 
     void Refresh();
     void Invalidate(Body& body);
+    void PlaceProxies(std::uint32_t slot, const ColliderShape2D& before);
+    bool FatBoundsOverlap(const Body& a, const Body& b) const;
     void FindNewPairs();
     void AddPair(std::uint32_t slotA, std::uint32_t slotB);
     void RemovePair(std::uint32_t index);
@@ -168,7 +169,11 @@ private:
     std::vector<Pair> _pairs;
     std::vector<std::uint32_t> _freePairs;
     std::unordered_map<PairKey, std::uint32_t, PairKeyHash> _pairLookup;
-    std::vector<std::uint32_t> _moveBuffer;
+    struct Moved {
+        std::uint32_t slot;
+        int proxy;
+    };
+    std::vector<Moved> _moveBuffer;  // proxies re-sorted since pairs were last looked for
     std::vector<std::uint32_t> _dirty;
     std::vector<std::uint32_t> _leavers;
     ColliderShape2D _scratch;

@@ -42,7 +42,7 @@ class Sprite;
 class AnimationClip {
 public:
     struct Frame {
-        std::string path;  // the resource path the sprite is loaded by
+        std::string path;                      // the resource path the sprite is loaded by
         std::shared_ptr<const Sprite> sprite;  // null if it failed to load
     };
     // What comes after a non-looping clip's end: its last frame held, or another state.

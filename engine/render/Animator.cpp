@@ -15,7 +15,8 @@ void Animator::Reflect(TypeInfo<Animator>& t) {
         .Field("speed", &Animator::speed)
         .Method("Play", [](Animator& a, std::string state) { a.Play(state); })
         .Method("Play", [](Animator& a, std::string state, int layer) { a.Play(state, layer); })
-        .Method("Play", [](Animator& a, std::string state, int layer, float time) { a.Play(state, layer, time); })
+        .Method("Play",
+                [](Animator& a, std::string state, int layer, float time) { a.Play(state, layer, time); })
         .Method("GetCurrentStateName", &Animator::GetCurrentStateName)
         .Method("GetCurrentNormalizedTime", &Animator::GetCurrentNormalizedTime)
         .Method("IsInState", [](const Animator& a, std::string state) { return a.IsInState(state); })
@@ -48,12 +49,13 @@ void Animator::Play(const std::string& state, int layer, float normalizedTime) {
     }
     const auto id = _controller->Find(state);
     if (!id) {
-        Debug::LogWarning("Animator on '" + gameObject().path() + "': no state '" + state + "' in " + _loadedPath);
+        Debug::LogWarning("Animator on '" + gameObject().path() + "': no state '" + state + "' in " +
+                          _loadedPath);
         return;
     }
     if (layer != -1 && (layer < 0 || static_cast<std::size_t>(layer) != id->layer)) {
-        Debug::LogWarning("Animator on '" + gameObject().path() + "': state '" + state + "' is not in layer " +
-                          std::to_string(layer));
+        Debug::LogWarning("Animator on '" + gameObject().path() + "': state '" + state +
+                          "' is not in layer " + std::to_string(layer));
         return;
     }
     const double nt = std::isfinite(normalizedTime) ? normalizedTime : 0.0;
@@ -94,6 +96,7 @@ bool Animator::HasState(std::string_view state) const {
 }
 
 void Animator::Rebind() {
+    _loadTried = false;  // a path that failed before is tried again
     EnsureController();
     ResetToDefaults();
     ApplySprite();
@@ -108,7 +111,9 @@ std::shared_ptr<const Sprite> Animator::currentSprite() const {
     return nullptr;
 }
 
-void Animator::Awake() { EnsureController(); }
+void Animator::Awake() {
+    EnsureController();
+}
 
 void Animator::OnEnable() {
     const bool keep = _playedWhileDisabled;
@@ -117,7 +122,9 @@ void Animator::OnEnable() {
     ApplySprite();
 }
 
-void Animator::OnDisable() { _playedWhileDisabled = false; }
+void Animator::OnDisable() {
+    _playedWhileDisabled = false;
+}
 
 void Animator::Update() {
     if (!EnsureController()) return;

@@ -28,7 +28,8 @@ class Animator : public Behaviour {
 public:
     static void Reflect(TypeInfo<Animator>& t);
 
-    std::string controllerPath;  // a resource path ("Animations/Fish/Small_1"), through AnimatorController::Load
+    std::string
+        controllerPath;  // a resource path ("Animations/Fish/Small_1"), through AnimatorController::Load
     float speed = 1.f;
 
     // Starts `state` from `normalizedTime` (0 = its start, 1 = its end), even if it is the current
@@ -43,7 +44,8 @@ public:
     // Whether some layer's current state is `state`.
     bool IsInState(std::string_view state) const;
     bool HasState(std::string_view state) const;
-    // Reloads controllerPath if it changed and starts every layer over in its default state.
+    // Loads controllerPath again (retrying one that failed) and starts every layer over in its default
+    // state.
     void Rebind();
 
     std::size_t layerCount() const { return _layers.size(); }

@@ -29,8 +29,10 @@ Result<void> OnlyKeys(const json& object, std::initializer_list<std::string_view
 Result<std::string> FramePath(std::string_view folder, const std::string& frame) {
     if (frame.empty()) return Fail("empty frame path");
     const std::filesystem::path written(frame);
-    if (written.is_absolute()) return Fail("frame '" + frame + "' is absolute; frames are relative to the file");
-    const std::string joined = (std::filesystem::path(std::string(folder)) / written).lexically_normal().generic_string();
+    if (written.is_absolute())
+        return Fail("frame '" + frame + "' is absolute; frames are relative to the file");
+    const std::string joined =
+        (std::filesystem::path(std::string(folder)) / written).lexically_normal().generic_string();
     if (joined == ".." || joined.starts_with("../")) return Fail("frame '" + frame + "' leaves Resources");
     return joined;
 }
@@ -53,7 +55,8 @@ Result<StateSpec> ReadState(const json& j, std::string_view folder) {
         return Fail("a state needs a name");
     s.name = j["name"].get<std::string>();
     if (j.contains("fps")) {
-        if (!j["fps"].is_number() || !(j["fps"].get<double>() > 0.0)) return Error{"fps must be a number above 0", s.name};
+        if (!j["fps"].is_number() || !(j["fps"].get<double>() > 0.0))
+            return Error{"fps must be a number above 0", s.name};
         s.fps = j["fps"].get<float>();
     }
     if (j.contains("loop")) {
@@ -134,7 +137,8 @@ Cache& TheCache() {
 
 }  // namespace
 
-Result<std::shared_ptr<const AnimatorController>> AnimatorController::FromJson(const json& data, std::string_view folder) {
+Result<std::shared_ptr<const AnimatorController>> AnimatorController::FromJson(const json& data,
+                                                                               std::string_view folder) {
     if (!data.is_object()) return Fail("animation data is a JSON object");
     if (auto ok = OnlyKeys(data, {"default", "states", "layers"}); !ok) return ok.error();
     auto controller = std::make_shared<AnimatorController>();
@@ -156,7 +160,7 @@ Result<std::shared_ptr<const AnimatorController>> AnimatorController::FromJson(c
             if (auto ok = OnlyKeys(l, {"name", "default", "states"}); !ok)
                 return Error(ok.error()).AtIndex(i).AtMember("layers");
             std::string name = l.contains("name") && l["name"].is_string() ? l["name"].get<std::string>()
-                                                                             : "Layer " + std::to_string(i + 1);
+                                                                           : "Layer " + std::to_string(i + 1);
             Result<Layer> layer = ReadLayer(l, folder, std::move(name), seen);
             if (!layer) return Error(layer.error()).AtIndex(i).AtMember("layers");
             controller->_layers.push_back(std::move(*layer));

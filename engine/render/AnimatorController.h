@@ -37,7 +37,8 @@ public:
     static std::shared_ptr<const AnimatorController> Load(std::string_view path);
     // Builds a controller from parsed data; frame paths are taken relative to `folder` (a resource
     // path, "" for the top of Resources).
-    static Result<std::shared_ptr<const AnimatorController>> FromJson(const nlohmann::json& data, std::string_view folder);
+    static Result<std::shared_ptr<const AnimatorController>> FromJson(const nlohmann::json& data,
+                                                                      std::string_view folder);
     static void ClearCache();
 
     const std::vector<Layer>& layers() const { return _layers; }

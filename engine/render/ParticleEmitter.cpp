@@ -14,12 +14,15 @@ namespace engine {
 
 namespace {
 
-float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+float Lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 
 }  // namespace
 
 void ParticleEmitter::Reflect(TypeInfo<ParticleEmitter>& t) {
-    RegisterRecord<Range>("ParticleRange", [](RecordInfo<Range>& r) { r.Field("min", &Range::min).Field("max", &Range::max); });
+    RegisterRecord<Range>(
+        "ParticleRange", [](RecordInfo<Range>& r) { r.Field("min", &Range::min).Field("max", &Range::max); });
     t.Field("spritePath", &ParticleEmitter::spritePath)
         .Field("burstCount", &ParticleEmitter::burstCount)
         .Field("lifetime", &ParticleEmitter::lifetime)
@@ -60,10 +63,9 @@ void ParticleEmitter::Stop(bool clear) {
 }
 
 void ParticleEmitter::Emit(int count) {
-    const std::size_t room =
-        maxParticles > 0 && _particles.size() < static_cast<std::size_t>(maxParticles)
-            ? static_cast<std::size_t>(maxParticles) - _particles.size()
-            : 0;
+    const std::size_t room = maxParticles > 0 && _particles.size() < static_cast<std::size_t>(maxParticles)
+                                 ? static_cast<std::size_t>(maxParticles) - _particles.size()
+                                 : 0;
     const std::size_t n = count > 0 ? std::min(static_cast<std::size_t>(count), room) : 0;
     if (n == 0) return;
 
@@ -77,7 +79,8 @@ void ParticleEmitter::Emit(int count) {
     _particles.reserve(_particles.size() + n);
     for (std::size_t i = 0; i < n; ++i) {
         // Always the same draws in the same order, whatever the ranges, so one seed gives one run.
-        const float angle = direction + frameTurn + Random::Range(-0.5f * spreadDegrees, 0.5f * spreadDegrees);
+        const float angle =
+            direction + frameTurn + Random::Range(-0.5f * spreadDegrees, 0.5f * spreadDegrees);
         const float v = Random::Range(speed.min, speed.max);
         const float life = Random::Range(lifetime.min, lifetime.max);
         const float rotation = Random::Range(startRotation.min, startRotation.max);
@@ -112,12 +115,17 @@ std::shared_ptr<const Sprite> ParticleEmitter::sprite() {
 }
 
 void ParticleEmitter::OnEnable() {
+    sprite();  // loaded now rather than in the middle of the first frame that draws it
     if (playOnAwake) Play();
 }
 
-void ParticleEmitter::OnDisable() { Stop(true); }
+void ParticleEmitter::OnDisable() {
+    Stop(true);
+}
 
-void ParticleEmitter::Update() { Advance(Time::deltaTime()); }
+void ParticleEmitter::Update() {
+    Advance(Time::deltaTime());
+}
 
 void ParticleEmitter::Advance(float dt) {
     if (dt <= 0.f) return;  // paused: nothing moves, nothing is born or dies

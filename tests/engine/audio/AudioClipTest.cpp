@@ -51,10 +51,18 @@ TEST_F(AudioClipTest, WavLengthIsDataBytesOverByteRate) {
         {"mono 16-bit", {44100, 1, 16, 88200}, 1.0},
         {"stereo 16-bit", {22050, 2, 16, 22050}, 0.25},
         {"mono 8-bit", {8000, 1, 8, 4000}, 0.5},
-        {"byte rate left out", {.rate = 8000, .channels = 1, .bits = 16, .dataBytes = 8000, .zeroByteRate = true}, 0.5},
-        {"odd chunk before fmt", {.rate = 11025, .channels = 1, .bits = 16, .dataBytes = 11025, .extraChunkFirst = true}, 0.5},
-        {"data cut short", {.rate = 44100, .channels = 1, .bits = 16, .dataBytes = 44100, .declaredData = 88200}, 0.5},
-        {"streaming size", {.rate = 44100, .channels = 1, .bits = 16, .dataBytes = 22050, .declaredData = 0xFFFFFFFFu}, 0.25},
+        {"byte rate left out",
+         {.rate = 8000, .channels = 1, .bits = 16, .dataBytes = 8000, .zeroByteRate = true},
+         0.5},
+        {"odd chunk before fmt",
+         {.rate = 11025, .channels = 1, .bits = 16, .dataBytes = 11025, .extraChunkFirst = true},
+         0.5},
+        {"data cut short",
+         {.rate = 44100, .channels = 1, .bits = 16, .dataBytes = 44100, .declaredData = 88200},
+         0.5},
+        {"streaming size",
+         {.rate = 44100, .channels = 1, .bits = 16, .dataBytes = 22050, .declaredData = 0xFFFFFFFFu},
+         0.25},
     };
     for (const WavCase& c : cases) {
         const auto file = Write("clip.wav", MakeWav(c.spec));
@@ -75,7 +83,10 @@ TEST_F(AudioClipTest, BrokenFilesAreRefusedWithAReason) {
     noFmt += "WAVEdata";
     PutU32(noFmt, 0);
 
-    std::string unknownCodec = OggPage("\x7F" "FLAC....................", 0, 1, 0, 0x02);
+    std::string unknownCodec = OggPage(
+        "\x7F"
+        "FLAC....................",
+        0, 1, 0, 0x02);
 
     const std::vector<std::pair<const char*, std::string>> cases = {
         {"no data chunk", noData},
@@ -93,25 +104,28 @@ TEST_F(AudioClipTest, BrokenFilesAreRefusedWithAReason) {
 }
 
 // An OGG stream: identification page, comment page, then audio pages ending at the given granules.
-std::string OggFile(const std::string& idHeader, const std::vector<std::uint64_t>& granules, std::uint32_t serial = 7,
-                    std::size_t audioBytes = 100) {
+std::string OggFile(const std::string& idHeader, const std::vector<std::uint64_t>& granules,
+                    std::uint32_t serial = 7, std::size_t audioBytes = 100) {
     std::string file = OggPage(idHeader, 0, serial, 0, 0x02);
     file += OggPage(std::string("\x03vorbis comments"), 0, serial, 1, 0);
     std::uint32_t seq = 2;
     for (std::size_t i = 0; i < granules.size(); ++i)
-        file += OggPage(std::string(audioBytes, 'a'), granules[i], serial, seq++, i + 1 == granules.size() ? 0x04 : 0);
+        file += OggPage(std::string(audioBytes, 'a'), granules[i], serial, seq++,
+                        i + 1 == granules.size() ? 0x04 : 0);
     return file;
 }
 
 TEST_F(AudioClipTest, OggLengthIsTheLastGranuleOverTheRate) {
-    const auto vorbis = AudioClip::ReadFormat(Write("v.ogg", OggFile(VorbisIdHeader(44100, 2), {44100, 88200, 110250})));
+    const auto vorbis =
+        AudioClip::ReadFormat(Write("v.ogg", OggFile(VorbisIdHeader(44100, 2), {44100, 88200, 110250})));
     ASSERT_TRUE(vorbis.ok()) << vorbis.message();
     EXPECT_NEAR(vorbis->length, 2.5, 1e-9);
     EXPECT_EQ(vorbis->frequency, 44100);
     EXPECT_EQ(vorbis->channels, 2);
 
     // Opus counts at 48 kHz and its first granules are the encoder's pre-skip, not sound.
-    const auto opus = AudioClip::ReadFormat(Write("o.ogg", OggFile(OpusHead(312, 1), {48000, 3 * 48000 + 312})));
+    const auto opus =
+        AudioClip::ReadFormat(Write("o.ogg", OggFile(OpusHead(312, 1), {48000, 3 * 48000 + 312})));
     ASSERT_TRUE(opus.ok()) << opus.message();
     EXPECT_NEAR(opus->length, 3.0, 1e-9);
     EXPECT_EQ(opus->frequency, 48000);

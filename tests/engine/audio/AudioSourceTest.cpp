@@ -41,10 +41,14 @@ public:
     void OnPause(AudioSource& s) override { Note("pause", s); }
     void OnResume(AudioSource& s) override { Note("resume", s); }
     void OnSeek(AudioSource& s) override { Note("seek", s); }
-    void OnVolumeChanged(AudioSource& s) override { Note("volume " + std::to_string(s.effectiveVolume()), s); }
+    void OnVolumeChanged(AudioSource& s) override {
+        Note("volume " + std::to_string(s.effectiveVolume()), s);
+    }
     void OnPitchChanged(AudioSource& s) override { Note("pitch", s); }
     void OnLoopChanged(AudioSource& s) override { Note("loop", s); }
-    void OnListenerPause(bool paused) override { calls.push_back(paused ? "listener paused" : "listener resumed"); }
+    void OnListenerPause(bool paused) override {
+        calls.push_back(paused ? "listener paused" : "listener resumed");
+    }
     void Update(float) override { ++updates; }
     int updates = 0;
 
@@ -292,9 +296,19 @@ TEST_F(AudioSourceTest, BackendHearsEveryChangeOfAPlayingSource) {
     EXPECT_FALSE(s->isPlaying());
 
     const std::vector<std::string> expected = {
-        "play @S",         "pause @S",        "resume @S",         "volume 0.250000 @S", "volume 0.125000 @S",
-        "pitch @S",        "loop @S",         "loop @S",           "seek @S",            "oneshot Pop 2.000000 @S",
-        "listener paused", "listener resumed", "end @S",
+        "play @S",
+        "pause @S",
+        "resume @S",
+        "volume 0.250000 @S",
+        "volume 0.125000 @S",
+        "pitch @S",
+        "loop @S",
+        "loop @S",
+        "seek @S",
+        "oneshot Pop 2.000000 @S",
+        "listener paused",
+        "listener resumed",
+        "end @S",
     };
     EXPECT_EQ(rec->calls, expected);
     EXPECT_EQ(rec->updates, 1);
@@ -345,7 +359,6 @@ TEST_F(AudioSourceTest, ZeroLengthClipEndsAtOnceUnlessLooping) {
     EXPECT_TRUE(s->isPlaying());
     EXPECT_EQ(s->time(), 0.f);
 }
-
 
 TEST_F(AudioSourceTest, SceneDataSetsTheClipByPathAndTheSettingsByName) {
     finbite_test::TempFolder dir;

@@ -26,8 +26,8 @@ struct WavSpec {
     std::uint32_t channels = 1;
     std::uint32_t bits = 16;
     std::uint32_t dataBytes = 0;
-    bool zeroByteRate = false;      // some writers leave it out
-    bool extraChunkFirst = false;   // an odd-sized LIST chunk before "fmt " (tests the padding)
+    bool zeroByteRate = false;       // some writers leave it out
+    bool extraChunkFirst = false;    // an odd-sized LIST chunk before "fmt " (tests the padding)
     std::uint32_t declaredData = 0;  // if non-zero, the data chunk claims this many bytes
 };
 

@@ -109,10 +109,11 @@ TEST_F(AnimatorTest, StartsInTheDefaultStateAndAdvancesFramesAtItsRate) {
     EXPECT_TRUE(Debug::TakeLines().empty());
 
     // 4 fps: a frame every 0.25 s, wrapping after three.
-    const std::vector<std::string> expected = {"Move_0", "Move_1", "Move_1", "Move_2", "Move_2", "Move_0", "Move_0", "Move_1"};
+    const std::vector<std::string> expected = {"Move_0", "Move_1", "Move_1", "Move_2",
+                                               "Move_2", "Move_0", "Move_0", "Move_1"};
     for (std::size_t i = 0; i < expected.size(); ++i) {
         Frames(1);
-        EXPECT_EQ(Shown(), expected[(i + 1) % expected.size() == 0 ? 0 : i]) << "after frame " << i + 1;
+        EXPECT_EQ(Shown(), expected[i]) << "after frame " << i + 1;
     }
     EXPECT_EQ(a->GetCurrentStateName(), "Move");
     EXPECT_NEAR(a->GetCurrentNormalizedTime(), 1.f / 0.75f, 1e-5f) << "a loop's rounds count up";
@@ -161,8 +162,9 @@ TEST_F(AnimatorTest, NonLoopingStateHoldsItsLastFrameThenGoesOn) {
 
 TEST_F(AnimatorTest, OneFrameLongStepCanPassSeveralStates) {
     Animator* a = NewFish();
-    a->Play("Turn");        // 0.125 s, then Eat 0.25 s, then Move
-    Frames(1, 0.3125f);     // lands 0.0625 s past the end of Eat
+    a->speed = 2.f;
+    a->Play("Turn");      // 0.125 s, then Eat 0.25 s, then Move
+    Frames(1, 0.21875f);  // 0.4375 s of animation: 0.0625 s past the end of Eat
     EXPECT_EQ(a->GetCurrentStateName(), "Move");
     EXPECT_NEAR(a->GetCurrentNormalizedTime(), 0.0625f / 0.75f, 1e-5f);
 }
@@ -171,7 +173,8 @@ TEST_F(AnimatorTest, UnknownStateOrWrongLayerWarnsOnceAndChangesNothing) {
     Animator* a = NewFish();
     Frames(1);
     const float before = a->GetCurrentNormalizedTime();
-    for (const auto& [state, layer] : std::vector<std::pair<std::string, int>>{{"Swim", -1}, {"Open", 0}, {"Eat", 1}, {"Eat", 7}}) {
+    for (const auto& [state, layer] :
+         std::vector<std::pair<std::string, int>>{{"Swim", -1}, {"Open", 0}, {"Eat", 1}, {"Eat", 7}}) {
         a->Play(state, layer);
         const auto lines = Debug::TakeLines();
         ASSERT_EQ(lines.size(), 1u) << state << " on layer " << layer;
@@ -255,7 +258,8 @@ TEST_F(AnimatorTest, BrokenDataFailsTheLoadWithOneError) {
         {"unknown top-level key", R"({"states": [{"name": "A"}], "speed": 2})"},
         {"no name", R"({"states": [{"fps": 4}]})"},
         {"duplicate name", R"({"states": [{"name": "A"}], "layers": [{"states": [{"name": "A"}]}]})"},
-        {"next in another layer", R"({"states": [{"name": "A", "loop": false, "next": "B"}], "layers": [{"states": [{"name": "B"}]}]})"},
+        {"next in another layer",
+         R"({"states": [{"name": "A", "loop": false, "next": "B"}], "layers": [{"states": [{"name": "B"}]}]})"},
         {"unknown default", R"({"default": "Z", "states": [{"name": "A"}]})"},
         {"zero fps", R"({"states": [{"name": "A", "fps": 0}]})"},
         {"frame out of Resources", R"({"states": [{"name": "A", "frames": ["../../../x.png"]}]})"},
@@ -278,10 +282,18 @@ TEST_F(AnimatorTest, BrokenDataFailsTheLoadWithOneError) {
     a->Play("A");
     EXPECT_EQ(Debug::TakeLines().size(), 1u);
     EXPECT_EQ(a->GetCurrentStateName(), "");
+
+    // Once the file is fixed, Rebind tries it again.
+    Write("Resources/Animations/Bad.json",
+          R"({"states": [{"name": "A", "frames": ["Fish/Sprites/Eat_1"]}]})");
+    a->Rebind();
+    EXPECT_EQ(a->GetCurrentStateName(), "A");
+    EXPECT_EQ(Shown(), "Eat_1");
 }
 
 TEST_F(AnimatorTest, MissingFrameSpriteDoesNotFailTheData) {
-    Write("Resources/Animations/Gap.json", R"({"states": [{"name": "A", "fps": 4, "frames": ["Nope.png", "Fish/Sprites/Eat_0"]}]})");
+    Write("Resources/Animations/Gap.json",
+          R"({"states": [{"name": "A", "fps": 4, "frames": ["Nope.png", "Fish/Sprites/Eat_0"]}]})");
     Animator* a = NewFish("Animations/Gap");
     ASSERT_NE(a->controller(), nullptr);
     EXPECT_EQ(renderer->sprite, nullptr);

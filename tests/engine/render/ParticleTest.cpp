@@ -47,7 +47,9 @@ protected:
     World world;
 };
 
-float AngleOf(glm::vec2 v) { return static_cast<float>(std::atan2(v.y, v.x) * 180.0 / std::numbers::pi); }
+float AngleOf(glm::vec2 v) {
+    return static_cast<float>(std::atan2(v.y, v.x) * 180.0 / std::numbers::pi);
+}
 
 TEST_F(ParticleTest, PlayEmitsTheBurstUpToTheCap) {
     ParticleEmitter* e = NewEmitter([](ParticleEmitter& p) { p.burstCount = 25; });
@@ -263,12 +265,18 @@ TEST_F(ParticleTest, SceneDataSetsEverySetting) {
     g->SetActive(false);
     auto* e = g->AddComponent<ParticleEmitter>();
     const json settings = {
-        {"burstCount", 7},          {"lifetime", {{"min", 0.25}, {"max", 0.75}}},
-        {"speed", {{"min", 1}, {"max", 2}}}, {"direction", 45},
-        {"spreadDegrees", 30},      {"startSize", 0.5},
-        {"endSize", 0.0},           {"startColor", "#FF000080"},
-        {"gravity", {0, -9.8}},     {"loop", true},
-        {"rate", 4},                {"simulateInWorldSpace", false},
+        {"burstCount", 7},
+        {"lifetime", {{"min", 0.25}, {"max", 0.75}}},
+        {"speed", {{"min", 1}, {"max", 2}}},
+        {"direction", 45},
+        {"spreadDegrees", 30},
+        {"startSize", 0.5},
+        {"endSize", 0.0},
+        {"startColor", "#FF000080"},
+        {"gravity", {0, -9.8}},
+        {"loop", true},
+        {"rate", 4},
+        {"simulateInWorldSpace", false},
         {"spritePath", "Sprites/Bubble"},
     };
     for (const auto& [key, value] : settings.items()) ASSERT_TRUE(SetMember(*e, key, value).ok()) << key;
