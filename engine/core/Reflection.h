@@ -115,6 +115,23 @@ public:
     // Lines for every enum, record or base this type uses that was never registered.
     void CollectMissing(std::vector<std::string>& out) const;
 
+    // Checks a component whose members scene data has just set (the base's checks first); the scene
+    // loader fails the load with the reason.
+    Result<void> Validate(const Object& object) const {
+        if (const ClassInfo* b = base())
+            if (auto r = b->Validate(object); !r) return r;
+        for (const auto& check : _validators)
+            if (std::string why = check(object); !why.empty()) return Fail(std::move(why));
+        return {};
+    }
+    // A reference member that scene data may point at an object that is not there: it stays empty.
+    bool IsOptional(std::string_view member) const {
+        for (const auto& m : _optional)
+            if (m == member) return true;
+        const ClassInfo* b = base();
+        return b && b->IsOptional(member);
+    }
+
 protected:
     using Factory = std::unique_ptr<Component> (*)();
     using InstanceTest = bool (*)(const Object&);
@@ -122,6 +139,8 @@ protected:
               bool isComponent, bool isBehaviour);
     void SetBase(const std::type_info& base) { _baseType = &base; }
     const MemberHost* parentHost() const override { return base(); }
+    std::vector<std::function<std::string(const Object&)>> _validators;
+    std::vector<std::string> _optional;
 
 private:
     struct Cache {
@@ -189,6 +208,17 @@ public:
             "a property getter is a const member function, a data member, or a callable taking const T&");
         AddProperty(std::make_unique<detail::MemberProperty<Object, T, G, S>>(
             std::move(name), std::move(getter), std::move(setter)));
+        return *this;
+    }
+
+    // `check` returns an empty string when the component's values are usable, else the reason.
+    TypeInfo& Validate(std::function<std::string(const T&)> check) {
+        _validators.push_back([c = std::move(check)](const Object& o) { return c(static_cast<const T&>(o)); });
+        return *this;
+    }
+    // Marks a reference member as optional in scene data (see ClassInfo::IsOptional).
+    TypeInfo& Optional(std::string member) {
+        _optional.push_back(std::move(member));
         return *this;
     }
 

@@ -11,6 +11,7 @@
 #include "engine/core/Trace.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/render/Screen.h"
+#include "engine/render/ScreenshotService.h"
 #include "engine/store/Prefs.h"
 #include "engine/time/Runtime.h"
 #include "engine/time/Time.h"
@@ -408,7 +409,10 @@ Driver::Driver(Runtime& runtime, ScriptedInput& input) : _runtime(runtime), _inp
     }
     cmd["screenshot"] = [](const auto& a, const auto&) -> Result<json> {
         if (auto r = Arity(a, 1, "screenshot PATH"); !r) return std::move(r).error();
-        return Fail("no renderer in this build: screenshots need the window backend");
+        if (!ScreenshotService::installed())
+            return Fail("no renderer in this build: screenshots need the window backend");
+        if (auto r = ScreenshotService::Take(a[0]); !r) return std::move(r).error();
+        return json(a[0]);
     };
     cmd["quit"] = [this](const auto& a, const auto&) -> Result<json> {
         if (auto r = Arity(a, 0, "quit"); !r) return std::move(r).error();

@@ -9,7 +9,9 @@
 namespace engine {
 
 void EdgeCollider2D::Reflect(TypeInfo<EdgeCollider2D>& t) {
-    t.Base<Collider2D>().Field("points", &EdgeCollider2D::points);
+    t.Base<Collider2D>()
+        .Field("points", &EdgeCollider2D::points)
+        .Validate([](const EdgeCollider2D& c) { return ValidatePoints(c.points); });
 }
 FINBITE_REGISTER_COMPONENT(EdgeCollider2D)
 

@@ -21,8 +21,11 @@ struct TreeQuery {
     bool QueryCallback(int32 proxyId) { return fn(proxyId); }
 };
 
-// The room a shape gets in the tree, as a share of its size (see Refresh).
+// The room a shape gets in the tree (see PlaceProxies): a share of its size, so small things that move
+// short distances get little, up to a cap in the units of Box2D's own margin, so a long wall segment
+// does not reach across the stage.
 constexpr float kMarginShare = 0.5f;
+constexpr float kMaxMargin = 5.f * b2_aabbExtension;
 
 void* SlotData(std::uint32_t slot) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(slot)); }
 std::uint32_t SlotOf(void* data) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(data)); }
@@ -120,6 +123,11 @@ void PhysicsWorld2D::Step() {
         Debug::LogError("PhysicsWorld2D::Step called from inside a trigger callback; ignored");
         return;
     }
+    // Cleared however the step ends, so a callback that throws does not lock the world.
+    struct Guard {
+        bool& flag;
+        ~Guard() { flag = false; }
+    } guard{_stepping};
     _stepping = true;
     _stats = StepStats{};
     Refresh();
@@ -128,7 +136,6 @@ void PhysicsWorld2D::Step() {
     UpdatePairs(events);
     DropLeavers();
     Dispatch(events);
-    _stepping = false;
 }
 
 void PhysicsWorld2D::SyncTransforms() { Refresh(); }
@@ -191,7 +198,7 @@ void PhysicsWorld2D::PlaceProxies(std::uint32_t slot, const ColliderShape2D& bef
         // Room to move before the tree is touched, in proportion to the shape, on top of Box2D's own
         // fixed 0.1: a shape that moves a little each step is then re-sorted every few steps, not every one.
         const b2Vec2 extent = box.upperBound - box.lowerBound;
-        const float margin = kMarginShare * std::max(extent.x, extent.y);
+        const float margin = std::min(kMarginShare * std::max(extent.x, extent.y), kMaxMargin);
         const b2Vec2 room(margin, margin);
         const b2AABB roomy{box.lowerBound - room, box.upperBound + room};
         int proxy;

@@ -4,8 +4,9 @@
 // Colliders join the current world when they are enabled. Step() runs once per fixed step (after
 // FixedUpdate; the runtime hooks it at FramePhase::FixedStep) and does, in order:
 //   1. every enabled collider's shape is rebuilt from its object's world transform; only a collider
-//      whose shape changed is moved in the broad phase (a Box2D dynamic AABB tree), and the tree is
-//      re-sorted only when a shape leaves its enlarged bounds;
+//      whose shape changed is moved in the broad phase (a Box2D dynamic AABB tree, one entry per
+//      shape, or per segment for edges), and the tree is re-sorted only when a shape leaves the room
+//      it was given there (half its size on each side, at most 0.5, plus Box2D's fixed 0.1);
 //   2. colliders re-sorted in the tree look for new neighbours; pairs whose enlarged bounds overlap
 //      are kept from step to step, and a pair is tested exactly (b2TestOverlap) only when one of its
 //      shapes changed, so the cost follows the number of colliders and near pairs, not its square;
@@ -20,7 +21,8 @@
 // step of a frame is freed before the next step, so its exits are delivered at once when it goes
 // (during the end-of-frame destruction); the colliders it touched hear of it either way. Disabling and
 // re-enabling a collider between two steps changes nothing. A collider enabled inside another's volume
-// gets Enter at the next step.
+// gets Enter at the next step. A collider freed at once (DestroyImmediate) inside a callback sends its
+// exits right there, and the events of that step still waiting that name it are dropped.
 //
 // Each event goes to every behaviour of both objects, in component order; each side is given the other
 // side's collider. Behaviours that are disabled, inactive or being destroyed are skipped, and everything

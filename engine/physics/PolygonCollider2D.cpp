@@ -13,7 +13,9 @@
 namespace engine {
 
 void PolygonCollider2D::Reflect(TypeInfo<PolygonCollider2D>& t) {
-    t.Base<Collider2D>().Field("points", &PolygonCollider2D::points);
+    t.Base<Collider2D>()
+        .Field("points", &PolygonCollider2D::points)
+        .Validate([](const PolygonCollider2D& c) { return ValidatePoints(c.points); });
 }
 FINBITE_REGISTER_COMPONENT(PolygonCollider2D)
 

@@ -454,6 +454,10 @@ Result<std::vector<GameObject*>> SceneLoader::BuildAsleep(const std::vector<Node
         LoaderResolver resolver(p.component->gameObject(), roots);
         for (auto it = p.spec->members.begin(); it != p.spec->members.end(); ++it) {
             auto r = p.info->SetMember(*p.component, it.key(), *it, resolver);
+            if (!r && p.info->IsOptional(it.key()) && r.error().reason.rfind("no object at", 0) == 0) {
+                // An optional reference to an object this scene does not have stays empty.
+                r = p.info->SetMember(*p.component, it.key(), nullptr, resolver);
+            }
             if (!r) {
                 const Error& e = r.error();
                 // Reflection names the member (and the way into it) itself; keep one copy of the name.
@@ -464,6 +468,8 @@ Result<std::vector<GameObject*>> SceneLoader::BuildAsleep(const std::vector<Node
             }
         }
     }
+    for (const Pending& p : pending)
+        if (auto v = p.info->Validate(*p.component); !v) return fail(At(p.spec->file, p.spec->jsonPath, v.message()));
     return roots;
 }
 

@@ -10,6 +10,7 @@ Runtime::Runtime() {
     tween::TweenManager::SetCurrent(&tweens);
     PhysicsWorld2D::SetCurrent(&physics);
     AudioDevice::SetCurrent(&audio);
+    WorldRenderer::SetCurrent(&renderer);
     world.AddHook(FramePhase::Input, [] { Input::BeginFrame(); });
     world.AddHook(FramePhase::Dispatch, [] { MainThreadDispatcher::RunPending(); });
     world.AddHook(FramePhase::FixedStep, [this] { physics.Step(); });
@@ -18,11 +19,15 @@ Runtime::Runtime() {
         audio.Update(Time::unscaledDeltaTime());
     });
     world.AddHook(FramePhase::SceneLoads, [this] { scenes.ProcessPending(); });
+    world.AddHook(FramePhase::Render, [this] {
+        if (renderer.buildEveryFrame()) renderer.Build();
+    });
 }
 
 Runtime::~Runtime() {
     // Objects go first, while the managers their OnDisable and OnDestroy talk to still exist.
     world.Clear();
+    if (WorldRenderer::Current() == &renderer) WorldRenderer::SetCurrent(nullptr);
     if (AudioDevice::Current() == &audio) AudioDevice::SetCurrent(nullptr);
     if (PhysicsWorld2D::Current() == &physics) PhysicsWorld2D::SetCurrent(nullptr);
     tween::TweenManager::SetCurrent(nullptr);

@@ -8,6 +8,7 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsWorld2D.h"
+#include "engine/render/WorldRenderer.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/tween/TweenManager.h"
 
@@ -33,6 +34,9 @@ public:
     PhysicsWorld2D physics;
     AudioDevice audio;
     SceneManager scenes{world};
+    // Builds the frame's draw list at the render point while renderer.buildEveryFrame() is set (a
+    // window draws every frame; headless runs skip it unless a screenshot asks).
+    WorldRenderer renderer{world};
 };
 
 }  // namespace engine

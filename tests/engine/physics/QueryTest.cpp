@@ -45,6 +45,23 @@ TEST_F(PhysicsFixture, OverlapQueriesFindEnabledAreasInRegistrationOrder) {
     EXPECT_THAT(physics.OverlapPoint({0, 0}), ElementsAre(&box, &far));
 }
 
+// A border around the whole stage is one collider, but each of its segments has its own bounds in the
+// broad phase: fish well inside are never even candidates, and one crossing a wall still meets it.
+TEST_F(PhysicsFixture, StageBorderEdgesPairOnlyWithWhatIsNearASegment) {
+    auto& border = Add<EdgeCollider2D>(Object("Border", {0, 0}));
+    border.points = {{-50, -50}, {50, -50}, {50, 50}, {-50, 50}, {-50, -50}};
+    for (int i = 0; i < 40; ++i) {
+        GameObject& fish = Object("Fish", {-30.f + 1.5f * static_cast<float>(i), static_cast<float>(i % 7) * 4.f - 12.f});
+        Add<CircleCollider2D>(fish);
+    }
+    GameObject& stray = Object("Stray", {49.8f, 0});
+    auto& strayCircle = Add<CircleCollider2D>(stray);
+    Frame();
+    EXPECT_TRUE(strayCircle.IsTouching(border));
+    EXPECT_EQ(border.touchingCount(), 1);
+    EXPECT_EQ(physics.candidatePairCount(), 1u);
+}
+
 // Logs contacts as pairs of ids, from both sides' callbacks.
 class PairRecorder : public Behaviour {
 public:

@@ -27,4 +27,9 @@ FINBITE_REGISTER(engine::RegisterRecord<Wave>("SceneTestWave", [](engine::Record
 }))
 FINBITE_REGISTER_COMPONENT(Holder)
 
+void OptionalHolder::Reflect(engine::TypeInfo<OptionalHolder>& t) {
+    t.Field("target", &OptionalHolder::target).Field("required", &OptionalHolder::required).Optional("target");
+}
+FINBITE_REGISTER_COMPONENT(OptionalHolder)
+
 }  // namespace scenetest

@@ -47,6 +47,14 @@ public:
     }
 };
 
+// One reference scene data may leave dangling (optional) and one it may not.
+class OptionalHolder : public engine::Behaviour {
+public:
+    static void Reflect(engine::TypeInfo<OptionalHolder>& t);
+    engine::Ref<engine::GameObject> target;
+    engine::Ref<engine::GameObject> required;
+};
+
 class Assets {
 public:
     Assets() {

@@ -265,3 +265,25 @@ TEST_F(SceneTest, ResourcesRefusePathsThatLeaveTheAssets) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SceneTest, ComponentChecksAndOptionalReferences) {
+    assets.Scene("Poly", R"({ "objects": [ { "name": "Rock", "components": [
+        { "type": "PolygonCollider2D", "points": [[0,0],[1,0],[1,1],[0.8,0.2],[0,1]] } ] } ] })");
+    assets.Scene("Opt", R"({ "objects": [ { "name": "X", "components": [
+        { "type": "OptionalHolder", "target": "../Nowhere", "required": "." } ] } ] })");
+    rt.scenes.SetBuildList({"Poly", "Opt"});
+    auto poly = rt.scenes.TryLoadNow("Poly", LoadSceneMode::Single);
+    ASSERT_FALSE(poly.ok());
+    EXPECT_THAT(poly.message(), HasSubstr("Poly.json: /objects/0/components/0: the polygon is not convex"));
+    EXPECT_EQ(FindObjectsOfType<Holder>(true).size(), 0u);
+
+    ASSERT_TRUE(rt.scenes.TryLoadNow("Opt", LoadSceneMode::Single).ok());
+    auto* h = FindObjectOfType<OptionalHolder>();
+    ASSERT_NE(h, nullptr);
+    EXPECT_FALSE(h->target);
+    EXPECT_EQ(h->required.get(), &h->gameObject());
+}
+
+}  // namespace
