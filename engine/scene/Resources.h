@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace engine {
@@ -34,6 +35,21 @@ public:
     static std::optional<std::string> LoadText(std::string_view path);
     // A prefab template ("Prefaps/Shield"): built once per world, kept inactive, never updated; copy it with Instantiate.
     static GameObject* LoadPrefab(std::string_view path);
+
+    // One call for every kind of resource, as game code writes it:
+    //   Resources::Load<GameObject>("Prefaps/Shield")   a prefab template (copy it with Instantiate)
+    //   Resources::Load<std::string>("data")            a text asset
+    //   Resources::Load<AudioClip>("Audios/SE_Button")  a clip; Sprite likewise ("Sprites/Items/Pearl")
+    // Each gives nothing (null or an empty optional) and one debug line when the path names nothing.
+    template <class T>
+    static auto Load(std::string_view path) {
+        if constexpr (std::is_same_v<T, GameObject>)
+            return LoadPrefab(path);
+        else if constexpr (std::is_same_v<T, std::string>)
+            return LoadText(path);
+        else
+            return T::Load(path);  // types with their own cache of resource paths (Sprite, AudioClip)
+    }
 
     // True for a relative path that stays inside its root.
     static bool IsSafeRelative(std::string_view path);

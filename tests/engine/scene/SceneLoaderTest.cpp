@@ -258,6 +258,8 @@ TEST_F(SceneTest, ALoadAskedForInsideAFrameHappensAtItsSceneLoadPoint) {
 TEST_F(SceneTest, ResourcesRefusePathsThatLeaveTheAssets) {
     assets.Write("Resources/data.txt", "hello");
     EXPECT_EQ(Resources::LoadText("data").value_or(""), "hello");
+    EXPECT_EQ(Resources::Load<std::string>("data").value_or(""), "hello");
+    EXPECT_EQ(Resources::Load<GameObject>("Prefaps/None"), nullptr);
     for (const char* bad : {"../secret", "/etc/passwd", "a/../../b", "C:/x", "a\\b", ""})
         EXPECT_FALSE(Resources::IsSafeRelative(bad)) << bad;
     EXPECT_FALSE(Resources::LoadText("../data").has_value());
