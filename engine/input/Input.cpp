@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <cmath>
 #include <cstddef>
 #include <mutex>
 #include <utility>
@@ -141,6 +142,8 @@ struct State {
     TouchSet fingers;
     TouchSet pointer;
     std::vector<Touch> touches;
+
+    std::array<float, 2> axes{};  // by InputAxis
 };
 
 // Never destroyed: sources and pushes may come during static destruction.
@@ -227,6 +230,12 @@ void Digest(State& s, const InputEvent& e) {
         case T::KeyUp:
             OnKey(s, e.key, false);
             return;
+        case T::AxisMove:
+            if (e.id == 0 || e.id == 1) {
+                const float v = std::isnan(e.position.x) ? 0.f : std::clamp(e.position.x, -1.f, 1.f);
+                s.axes[static_cast<std::size_t>(e.id)] = v;
+            }
+            return;
     }
 }
 
@@ -309,6 +318,7 @@ void Input::Reset() {
     s.fingers.Clear();
     s.pointer.Clear();
     s.touches.clear();
+    s.axes.fill(0.f);
 }
 
 namespace {
@@ -336,6 +346,16 @@ const std::vector<Touch>& Input::touches() { return S().touches; }
 bool Input::GetKeyDown(Key key) { return KeyFlag(S().keyDown, key); }
 bool Input::GetKeyUp(Key key) { return KeyFlag(S().keyUp, key); }
 bool Input::GetKey(Key key) { return KeyFlag(S().keyHeld, key); }
+
+float Input::GetAxis(std::string_view name) {
+    const State& s = S();
+    const auto keys = [&](Key negative, Key positive) {
+        return (s.keyHeld[Index(positive)] ? 1.f : 0.f) - (s.keyHeld[Index(negative)] ? 1.f : 0.f);
+    };
+    if (name == "Horizontal") return s.axes[0] != 0.f ? s.axes[0] : keys(Key::Left, Key::Right);
+    if (name == "Vertical") return s.axes[1] != 0.f ? s.axes[1] : keys(Key::Down, Key::Up);
+    return 0.f;
+}
 
 bool Input::anyKey() {
     const State& s = S();

@@ -22,6 +22,7 @@
 //
 // Main thread only, apart from pushing events (see InputSource).
 
+#include <string_view>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -65,6 +66,10 @@ public:
     static bool GetKeyDown(Key key);
     static bool GetKeyUp(Key key);
     static bool GetKey(Key key);
+    // "Horizontal" or "Vertical": a stick's value in [-1, 1] (right and up positive) as last reported,
+    // or while the stick rests the arrow keys (-1, 0 or 1). 0 for any other name.
+    static float GetAxis(std::string_view name);
+
     // Any key or mouse button held / pressed this frame.
     static bool anyKey();
     static bool anyKeyDown();

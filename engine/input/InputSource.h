@@ -54,6 +54,9 @@ std::string_view KeyName(Key key);
 // Nothing for an unknown name (and for "None", which is not a key anyone can press).
 std::optional<Key> KeyFromName(std::string_view name);
 
+// The analogue axes a source may report (a game controller's left stick).
+enum class InputAxis : std::uint8_t { Horizontal, Vertical };
+
 struct InputEvent {
     enum class Type : std::uint8_t {
         PointerDown,   // `id` is the mouse button: 0 left (the primary pointer), 1 right, 2 middle
@@ -65,6 +68,7 @@ struct InputEvent {
         FingerCancel,  // the system took the touch away (a call, a gesture): no tap must follow
         KeyDown,       // repeats while a key is held are ignored
         KeyUp,
+        AxisMove,      // `id` is the InputAxis; position.x its value in [-1, 1], right and up positive
     };
     Type type = Type::PointerMove;
     int id = 0;

@@ -44,8 +44,11 @@ Projection ProjectionOf(const Camera& camera) {
     return p;
 }
 
-// True when the quad's box misses the screen entirely.
+// True when the quad's box misses the screen entirely, or it covers no area (a scale of zero, as a
+// pop-in tween starts): either way there is nothing to draw.
 bool OffScreen(const glm::vec2 (&q)[4], float width, float height) {
+    const glm::vec2 u = q[1] - q[0], v = q[3] - q[0];
+    if (std::fabs(u.x * v.y - u.y * v.x) < 1e-6f) return true;
     float x0 = q[0].x, x1 = q[0].x, y0 = q[0].y, y1 = q[0].y;
     for (int i = 1; i < 4; ++i) {
         x0 = std::min(x0, q[i].x);

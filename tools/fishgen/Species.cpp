@@ -160,12 +160,15 @@ Species ParseSpecies(std::string_view text, std::string_view source) {
         const std::size_t eol = text.find('\n');
         std::string_view line = text.substr(0, eol);
         text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
-        if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) {
-            // '#' also opens a colour value: a comment needs a space before it or the start of the line.
-            std::size_t at = hash;
-            while (at != std::string_view::npos && at > 0 && line[at - 1] != ' ' && line[at - 1] != '\t')
-                at = line.find('#', at + 1);
-            if (at != std::string_view::npos) line = line.substr(0, at);
+        // '#' opens a comment at the start of a line or as "# " after a space; "#rrggbb" is a colour.
+        for (std::size_t at = line.find('#'); at != std::string_view::npos; at = line.find('#', at + 1)) {
+            const bool lineStart = Trim(line.substr(0, at)).empty();
+            const bool spaced = at > 0 && (line[at - 1] == ' ' || line[at - 1] == '\t') &&
+                                (at + 1 == line.size() || line[at + 1] == ' ' || line[at + 1] == '\t');
+            if (lineStart || spaced) {
+                line = line.substr(0, at);
+                break;
+            }
         }
         line = Trim(line);
         if (line.empty()) continue;

@@ -1,0 +1,19 @@
+# Minnow: the smallest prey, a plain yellow dart with a forked tail.
+name = Minnow
+kind = fish
+size = Small
+index = 1
+body.length = 0.6
+body.height = 0.36
+body.blunt = 0.8
+color.top = #f9c80e
+color.bottom = #fff3b0
+color.outline = #6b4a00
+color.fin = #ffd23f
+tail.shape = fork
+tail.length = 0.24
+tail.spread = 0.7
+dorsal.start = 0.35
+dorsal.end = 0.62
+dorsal.height = 0.35
+eye.size = 0.16

@@ -1,0 +1,23 @@
+# Neon tetra: a tiny blue fish with a glowing cyan band and a red belly.
+name = NeonTetra
+kind = fish
+size = Small
+index = 2
+body.length = 0.62
+body.height = 0.34
+body.blunt = 0.9
+color.top = #1d3fbf
+color.bottom = #ff3d5a
+color.outline = #0c1a55
+color.fin = #8fb3ff
+pattern = band
+pattern.color = #3cf2ff
+pattern.width = 0.13
+pattern.edge = no
+tail.shape = fork
+tail.length = 0.2
+tail.spread = 0.6
+dorsal.start = 0.42
+dorsal.end = 0.6
+dorsal.height = 0.3
+eye.size = 0.17

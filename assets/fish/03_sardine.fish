@@ -1,0 +1,26 @@
+# Sardine: a silver schooling fish with a blue back and a row of dark spots.
+name = Sardine
+kind = fish
+size = Small
+index = 3
+body.length = 0.66
+body.height = 0.28
+body.blunt = 0.55
+body.hump = 0.15
+color.top = #2f6fb5
+color.bottom = #e8f1f8
+color.outline = #17324f
+color.fin = #9fc3e0
+pattern = spots
+pattern.color = #1f3f66
+pattern.count = 5
+pattern.width = 0.03
+pattern.edge = no
+tail.shape = fork
+tail.length = 0.2
+tail.spread = 0.85
+dorsal.start = 0.4
+dorsal.end = 0.58
+dorsal.height = 0.3
+anal.height = 0.1
+eye.size = 0.15

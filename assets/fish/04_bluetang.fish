@@ -1,0 +1,25 @@
+# Blue tang: royal blue with a yellow tail and fins.
+name = BlueTang
+kind = fish
+size = Small
+index = 4
+body.length = 0.58
+body.height = 0.58
+body.blunt = 1.2
+body.hump = 0.1
+color.top = #1749d6
+color.bottom = #4f8dff
+color.outline = #0a1f5c
+color.fin = #ffd000
+pattern = band
+pattern.color = #0b1a66
+pattern.width = 0.16
+pattern.edge = no
+tail.shape = truncate
+tail.length = 0.2
+tail.spread = 0.5
+dorsal.start = 0.1
+dorsal.end = 0.75
+dorsal.height = 0.22
+anal.height = 0.2
+eye.size = 0.14

@@ -1,0 +1,24 @@
+# Clownfish: a small orange reef fish with three white bands.
+name = Clownfish
+kind = fish
+size = Small
+index = 5
+body.length = 0.62
+body.height = 0.5
+body.hump = 0.05
+body.blunt = 1.1
+color.top = #ff6a00
+color.bottom = #ffb347
+color.outline = #5a1a00
+color.fin = #ff8c1a
+pattern = stripes
+pattern.color = #ffffff
+pattern.count = 3
+pattern.width = 0.1
+tail.shape = round
+tail.length = 0.22
+tail.spread = 0.55
+dorsal.start = 0.3
+dorsal.end = 0.72
+dorsal.height = 0.32
+eye.size = 0.15

@@ -1,0 +1,29 @@
+# Venomfin: a poisonous fish - purple, spiky, covered in bright warning spots and a violet glow.
+# Eating it poisons the player.
+name = Venomfin
+kind = fish
+size = Normal
+index = 8
+poisonous = yes
+body.length = 0.58
+body.height = 0.45
+body.blunt = 0.9
+color.top = #5b1a8c
+color.bottom = #b15de0
+color.outline = #240538
+color.fin = #8e2fd0
+pattern = spots
+pattern.color = #c6ff00
+pattern.count = 9
+pattern.width = 0.05
+tail.shape = fork
+tail.length = 0.2
+tail.spread = 0.65
+dorsal.start = 0.2
+dorsal.end = 0.72
+dorsal.height = 0.42
+dorsal.spiky = yes
+anal.height = 0.2
+eye.size = 0.14
+eye.iris = #ff1744
+eye.angry = yes

@@ -1,0 +1,27 @@
+# Butterflyfish: a bright yellow disc with a black eye stripe and an eyespot.
+name = Butterflyfish
+kind = fish
+size = Normal
+index = 10
+aspect = 0.85
+body.length = 0.56
+body.height = 0.72
+body.blunt = 0.7
+body.hump = -0.05
+color.top = #ffd60a
+color.bottom = #fff3a0
+color.outline = #5e4a00
+color.fin = #ffe45c
+pattern = stripes
+pattern.color = #1b1b1b
+pattern.count = 1
+pattern.width = 0.08
+tail.shape = round
+tail.length = 0.17
+tail.spread = 0.45
+dorsal.start = 0.15
+dorsal.end = 0.7
+dorsal.height = 0.3
+anal.height = 0.28
+eye.size = 0.1
+mouth.size = 0.7

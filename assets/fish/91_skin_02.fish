@@ -1,0 +1,27 @@
+# Player skin 2 "Coral": a pink fish with golden spots.
+name = Skin_02
+kind = player
+size = Small
+index = 2
+faces = left
+body.length = 0.6
+body.height = 0.55
+body.blunt = 1.3
+body.hump = 0.15
+color.top = #ff4f8b
+color.bottom = #ffd1e1
+color.outline = #6a0f33
+color.fin = #ffc93c
+pattern = spots
+pattern.color = #ffe27a
+pattern.count = 6
+pattern.width = 0.045
+tail.shape = fork
+tail.length = 0.22
+tail.spread = 0.65
+dorsal.start = 0.25
+dorsal.end = 0.7
+dorsal.height = 0.35
+anal.height = 0.16
+eye.size = 0.2
+eye.iris = #6a1b9a

@@ -1,0 +1,26 @@
+# Player skin 3 "Sunny": a golden fish with a violet band.
+name = Skin_03
+kind = player
+size = Small
+index = 3
+faces = left
+body.length = 0.6
+body.height = 0.52
+body.blunt = 1.2
+body.hump = 0.1
+color.top = #ffb703
+color.bottom = #fff1b8
+color.outline = #6b3e00
+color.fin = #8338ec
+pattern = band
+pattern.color = #9d4edd
+pattern.width = 0.1
+tail.shape = lunate
+tail.length = 0.22
+tail.spread = 0.75
+dorsal.start = 0.25
+dorsal.end = 0.7
+dorsal.height = 0.35
+anal.height = 0.16
+eye.size = 0.2
+eye.iris = #2e7d32

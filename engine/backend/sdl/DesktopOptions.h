@@ -1,0 +1,33 @@
+#pragma once
+// DesktopOptions: the command-line options of the desktop app that the engine's CommandLine leaves
+// in `rest`: the window and screenshots. Options it does not know stay in `rest` for the game.
+//
+//   --fullscreen          fill the screen (desktop resolution)
+//   --window WxH          the window's size (1334x750)
+//   --screenshot PATH     write a PNG of frame N (--at-frame, 1 by default), then quit
+//   --at-frame N          the frame the screenshot shows (0: the loaded scene before any frame)
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Result.h"
+
+namespace engine {
+
+struct DesktopOptions {
+    static constexpr int kDefaultWidth = 1334;
+    static constexpr int kDefaultHeight = 750;
+
+    bool fullscreen = false;
+    int windowWidth = kDefaultWidth;
+    int windowHeight = kDefaultHeight;
+    std::optional<std::string> screenshot;
+    int atFrame = 1;
+    std::vector<std::string> rest;
+
+    static Result<DesktopOptions> Parse(const std::vector<std::string>& args);
+    static std::string Usage();
+};
+
+}  // namespace engine

@@ -1,0 +1,85 @@
+#pragma once
+// SdlRenderer: draws a RenderList with an SDL renderer — a window's, or a software renderer on a
+// surface for headless screenshots. It does not own the SDL renderer and must go before it.
+//
+// Meshes go through SDL_RenderGeometry with per-vertex colours (tint and alpha); consecutive meshes
+// with the same texture and clip are drawn in one call. The list's y-up screen pixels are turned into
+// SDL's y-down output pixels, stretched if the output's size differs from Screen's (a high-DPI
+// drawable). A sprite's uv runs across its own rectangle and is mapped into its sheet rectangle here.
+// A sprite made in code with no image file draws as its vertex colours (a tinted rectangle); one whose
+// file cannot be loaded is left out (reported once). Text comes from SdlTextCache, placed by its
+// anchor, alignment and middle/top setting, faded by its colour's alpha.
+//
+// While it lives it installs SdlTextMeasure as the engine's TextMeasure (unless told not to, or no
+// font was found).
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/backend/sdl/SdlFonts.h"
+#include "engine/backend/sdl/SdlTextCache.h"
+#include "engine/backend/sdl/SdlTextMeasure.h"
+#include "engine/backend/sdl/SdlTextures.h"
+#include "engine/core/Result.h"
+#include "engine/render/RenderList.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+
+namespace engine {
+
+class SdlRenderer {
+public:
+    struct Options {
+        bool installTextMeasure = true;
+        std::vector<std::filesystem::path> fonts;  // the default font chain; empty finds Noto Sans
+    };
+
+    // What the last Draw did.
+    struct Stats {
+        std::size_t meshes = 0;
+        std::size_t geometryCalls = 0;
+        std::size_t texts = 0;
+        std::size_t skipped = 0;  // commands with nothing drawable (no texture, empty clip, empty text)
+    };
+
+    explicit SdlRenderer(SDL_Renderer* renderer);
+    SdlRenderer(SDL_Renderer* renderer, Options options);
+    ~SdlRenderer();
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    // Clears to the list's colour and draws every command. Does not present.
+    void Draw(const RenderList& list);
+    // The renderer's output as an RGBA32 surface (the caller frees it), or null with SDL's error.
+    SDL_Surface* ReadPixels();
+    // Writes the output as a PNG (what the last Draw drew).
+    Result<void> SavePng(const std::string& path);
+    // The renderer lost its textures (a device reset): load and render them again.
+    void ForgetTextures();
+
+    SDL_Renderer* sdl() const { return _renderer; }
+    SdlTextures& textures() { return _textures; }
+    SdlTextCache& texts() { return _texts; }
+    SdlFonts& fonts() { return *_fonts; }
+    const Stats& stats() const { return _stats; }
+
+private:
+    void Flush();
+
+    SDL_Renderer* _renderer;
+    std::unique_ptr<SdlFonts> _fonts;
+    SdlTextures _textures;
+    SdlTextCache _texts;
+    std::unique_ptr<SdlTextMeasure> _measure;
+    Stats _stats;
+
+    // The batch being gathered.
+    struct Batch;
+    std::unique_ptr<Batch> _batch;
+};
+
+}  // namespace engine

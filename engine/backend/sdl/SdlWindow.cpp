@@ -1,0 +1,149 @@
+#include "engine/backend/sdl/SdlWindow.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cmath>
+
+#include "engine/core/Debug.h"
+#include "engine/render/RenderList.h"
+#include "engine/render/Screen.h"
+#include "engine/scene/Resources.h"
+#include "engine/time/Application.h"
+#include "engine/time/Runtime.h"
+#include "engine/time/Time.h"
+
+namespace engine {
+
+Result<std::unique_ptr<SdlWindow>> SdlWindow::Open(const Settings& settings) {
+    std::unique_ptr<SdlWindow> w(new SdlWindow);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    w->_window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  settings.width, settings.height, flags);
+    if (!w->_window) return Fail(std::string("cannot open the window: ") + SDL_GetError());
+    w->SetIcon();
+
+    Uint32 accelerated = SDL_RENDERER_ACCELERATED;
+    if (settings.vsync) accelerated |= SDL_RENDERER_PRESENTVSYNC;
+    w->_sdlRenderer = SDL_CreateRenderer(w->_window, -1, accelerated);
+    if (!w->_sdlRenderer) {
+        Debug::Log(std::string("SdlWindow: no accelerated renderer (") + SDL_GetError() + "); drawing in software");
+        w->_sdlRenderer = SDL_CreateRenderer(w->_window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!w->_sdlRenderer) return Fail(std::string("cannot make a renderer for the window: ") + SDL_GetError());
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(w->_sdlRenderer, &info) == 0)
+        Debug::Log(std::string("SdlWindow: drawing with SDL's ") + info.name + " renderer" +
+                   ((info.flags & SDL_RENDERER_PRESENTVSYNC) ? ", vsync" : ""));
+    w->_renderer = std::make_unique<SdlRenderer>(w->_sdlRenderer);
+    w->SyncScreen();
+    return w;
+}
+
+SdlWindow::~SdlWindow() {
+    _renderer.reset();
+    if (_sdlRenderer) SDL_DestroyRenderer(_sdlRenderer);
+    if (_window) SDL_DestroyWindow(_window);
+}
+
+void SdlWindow::SetIcon() {
+    const auto file = Resources::FindAsset("Icon.svg");
+    const auto text = file ? Resources::ReadFile(*file) : std::nullopt;
+    if (!text) {
+        Debug::Log("SdlWindow: no assets/Icon.svg; the window keeps the system's icon");
+        return;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(text->data(), static_cast<int>(text->size()));
+    SDL_Surface* icon = rw ? IMG_LoadSizedSVG_RW(rw, 64, 64) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    if (!icon) {
+        Debug::LogWarning(std::string("SdlWindow: cannot draw the icon: ") + IMG_GetError());
+        return;
+    }
+    SDL_SetWindowIcon(_window, icon);
+    SDL_FreeSurface(icon);
+}
+
+void SdlWindow::SyncScreen() {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(_sdlRenderer, &w, &h) != 0 || w <= 0 || h <= 0) return;
+    if (w != Screen::width() || h != Screen::height()) Screen::SetResolution(w, h);
+    float dpi = 0.f;
+    const int display = SDL_GetWindowDisplayIndex(_window);
+    if (display >= 0 && SDL_GetDisplayDPI(display, &dpi, nullptr, nullptr) == 0) Screen::SetDpi(dpi);
+}
+
+Result<void> SdlWindow::Screenshot(const std::string& path, const RenderList& list) {
+    _renderer->Draw(list);
+    return _renderer->SavePng(path);
+}
+
+void SdlWindow::HandleEvent(const SDL_Event& e, const RunOptions& options) {
+    switch (e.type) {
+        case SDL_QUIT: _quit = true; break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) SyncScreen();
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) _quit = true;
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET: _renderer->ForgetTextures(); break;
+        default: break;
+    }
+    if (options.onEvent) options.onEvent(e);
+}
+
+void SdlWindow::Wait(double seconds) {
+    if (seconds <= 0.0) return;
+    const Uint64 freq = SDL_GetPerformanceFrequency();
+    const Uint64 until = SDL_GetPerformanceCounter() + static_cast<Uint64>(seconds * static_cast<double>(freq));
+    // Sleep most of it; the last two milliseconds in short naps, as sleeps overshoot.
+    const double coarse = seconds - 0.002;
+    if (coarse > 0.0) SDL_Delay(static_cast<Uint32>(coarse * 1000.0));
+    while (SDL_GetPerformanceCounter() < until) SDL_Delay(0);
+}
+
+Result<void> SdlWindow::Run(Runtime& runtime, const RunOptions& options) {
+    const Uint64 freq = SDL_GetPerformanceFrequency();
+    const Uint64 start = SDL_GetPerformanceCounter();
+    const auto seconds = [freq, start] {
+        return static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(freq);
+    };
+    runtime.world.SetRealClock(seconds);
+    runtime.renderer.SetBuildEveryFrame(true);
+    _quit = false;
+    _pacer.Reset();
+
+    if (options.screenshot && options.atFrame <= 0) {  // the scene as loaded, before any frame
+        runtime.renderer.Build();
+        return Screenshot(*options.screenshot, runtime.renderer.list());
+    }
+
+    double last = seconds();
+    bool first = true;
+    while (!_quit) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) HandleEvent(e, options);
+        if (_quit) break;
+
+        const double now = seconds();
+        const int rate = Application::targetFrameRate();
+        // The first frame has no previous one to measure from: one frame's worth.
+        const double delta = first ? 1.0 / (rate > 0 ? rate : Application::kDefaultFrameRate) : now - last;
+        first = false;
+        last = now;
+        runtime.Step(static_cast<float>(delta));
+
+        _renderer->Draw(runtime.renderer.list());
+        if (options.screenshot && Time::frameCount() >= options.atFrame) {
+            auto saved = _renderer->SavePng(*options.screenshot);
+            SDL_RenderPresent(_sdlRenderer);
+            return saved;
+        }
+        SDL_RenderPresent(_sdlRenderer);
+        Wait(_pacer.Delay(seconds(), Application::targetFrameRate()));
+    }
+    return {};
+}
+
+}  // namespace engine

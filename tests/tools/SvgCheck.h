@@ -1,0 +1,14 @@
+#pragma once
+// SvgCheck: a strict well-formedness check of an SVG file as the game's art is written — balanced
+// tags, quoted and unique attributes, a single <svg> root with a positive width, height and viewBox,
+// and every "#id" reference (url(#x), href="#x") naming an element of the same file.
+
+#include <string>
+#include <string_view>
+
+namespace finbite_test {
+
+// "" when `text` passes; otherwise what is wrong, with the byte offset.
+std::string CheckSvg(std::string_view text);
+
+}  // namespace finbite_test
