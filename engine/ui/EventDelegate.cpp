@@ -29,10 +29,13 @@ std::string Describe(const EventDelegate& d) {
     Object* t = d.target.get();
     std::string who = "(no target)";
     if (auto* g = dynamic_cast<GameObject*>(t)) {
-        who = "'" + g->path() + "'";
+        who = Quoted(g->path());
     } else if (auto* c = dynamic_cast<Component*>(t)) {
         auto info = TypeRegistry::Of(*c);
-        who = "'" + c->gameObject().path() + ":" + (info ? info.value()->name() : std::string("?")) + "'";
+        std::string where = c->gameObject().path();
+        where += ':';
+        where += info ? info.value()->name() : std::string("?");
+        who = Quoted(where);
     }
     return who + "." + d.method + "(" + std::to_string(d.arguments.is_array() ? d.arguments.size() : 0) +
            " arguments)";
@@ -102,7 +105,8 @@ json ValueTraits<EventDelegate>::ToJson(const EventDelegate& d, RefResolver& r) 
 }
 
 Result<void> ValueTraits<EventDelegate>::FromJson(const json& j, EventDelegate& out, RefResolver& r) {
-    if (!j.is_object()) return detail::Expected("EventDelegate (an object with target, method, arguments)", j);
+    if (!j.is_object())
+        return detail::Expected("EventDelegate (an object with target, method, arguments)", j);
     EventDelegate d;
     for (const auto& [key, value] : j.items()) {
         if (key == "target") {

@@ -2,7 +2,8 @@
 // EventDelegate: one call that scene data binds to an interface event (a button's click, a toggle's
 // change, a tween's end): a target, a method name and the arguments to pass.
 //
-//   "onClick": [ { "target": "../../Manager:SelectManager", "method": "SelectButtonTouched", "arguments": [3] },
+//   "onClick": [ { "target": "../../Manager:SelectManager", "method": "SelectButtonTouched", "arguments": [3]
+//   },
 //                { "target": "../Popup", "method": "SetActive", "arguments": [false] } ]
 //
 // The target is a reference as scene data writes it: "path:Type" names a component, a bare path an object.

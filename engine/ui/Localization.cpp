@@ -214,8 +214,8 @@ bool Localization::SetLanguage(std::string_view name) {
     }
     std::string known;
     for (const auto& l : s.tables.languages) known += (known.empty() ? "" : ", ") + l;
-    Debug::LogWarning("Localization: no language '" + std::string(name) + "' (known: " +
-                      (known.empty() ? std::string("none") : known) + ")");
+    Debug::LogWarning("Localization: no language '" + std::string(name) +
+                      "' (known: " + (known.empty() ? std::string("none") : known) + ")");
     return false;
 }
 
@@ -231,7 +231,8 @@ std::string Localization::Get(std::string_view key) {
     if (it != s.tables.texts.end()) {
         const auto& texts = it->second;
         if (s.index < texts.size() && !texts[s.index].empty()) return texts[s.index];
-        if (!texts.empty() && !texts.front().empty()) return texts.front();
+        for (const std::string& text : texts)
+            if (!text.empty()) return text;
     }
     if (s.reported.insert(std::string(key)).second)
         Debug::Log("Localization: no text for the key '" + std::string(key) + "'");
@@ -249,8 +250,9 @@ Event<>& Localization::onLocalize() {
 }
 
 FINBITE_REGISTER(RegisterStatic("Localization", [](StaticInfo& s) {
-    s.Property("language", [] { return Localization::language(); },
-               [](const std::string& name) { Localization::SetLanguage(name); })
+    s.Property(
+         "language", [] { return Localization::language(); },
+         [](const std::string& name) { Localization::SetLanguage(name); })
         .Method("SetLanguage", [](const std::string& name) { return Localization::SetLanguage(name); })
         .Method("Get", [](const std::string& key) { return Localization::Get(key); })
         .Method("Exists", [](const std::string& key) { return Localization::Exists(key); })

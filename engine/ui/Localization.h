@@ -13,10 +13,10 @@
 //   JSON, an object of languages, each an object of keys:
 //       { "Eng": { "Play": "Play" }, "Indo": { "Play": "Main" } }
 //
-// An empty or missing text in one language falls back to the first language's. Get of a key no table has
-// gives the key itself, with one debug line per key. The language starts as the first one of the table;
-// SetLanguage("Thai") switches (an unknown name is refused with a warning) and raises onLocalize, which
-// labels with a key listen to.
+// An empty or missing text in one language falls back to the first language (in table order) that has one.
+// Get of a key no table has gives the key itself, with one debug line per key. The language starts as the
+// first one of the table; SetLanguage("Thai") switches (an unknown name is refused with a warning) and raises
+// onLocalize, which labels with a key listen to.
 
 #include <string>
 #include <string_view>

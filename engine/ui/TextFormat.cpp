@@ -11,7 +11,8 @@ namespace engine {
 namespace {
 
 std::string Group(std::string digits, char separator) {
-    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<std::size_t>(i), 1, separator);
+    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3)
+        digits.insert(static_cast<std::size_t>(i), 1, separator);
     return digits;
 }
 
@@ -35,7 +36,8 @@ void Split(double magnitude, int decimals, std::string& whole, std::string& frac
 
 std::string Plain(const TextFormat::Arg& a) {
     switch (a.kind) {
-        case TextFormat::Arg::Kind::Integer: return std::to_string(a.integer);
+        case TextFormat::Arg::Kind::Integer:
+            return std::to_string(a.integer);
         case TextFormat::Arg::Kind::Real: {
             if (std::isnan(a.real)) return "NaN";
             if (std::isinf(a.real)) return a.real < 0 ? "-Infinity" : "Infinity";
@@ -43,7 +45,8 @@ std::string Plain(const TextFormat::Arg& a) {
             std::snprintf(buf, sizeof buf, "%.15g", a.real);
             return buf;
         }
-        case TextFormat::Arg::Kind::Text: return a.text;
+        case TextFormat::Arg::Kind::Text:
+            return a.text;
     }
     return {};
 }
@@ -57,7 +60,8 @@ std::string Number(const TextFormat::Arg& a, int minDigits, int decimals, bool g
     if (!real && decimals == 0) {
         negative = a.integer < 0;
         // Through unsigned arithmetic, so the most negative value has a magnitude too.
-        const std::uint64_t mag = negative ? 0 - static_cast<std::uint64_t>(a.integer) : static_cast<std::uint64_t>(a.integer);
+        const std::uint64_t mag =
+            negative ? 0 - static_cast<std::uint64_t>(a.integer) : static_cast<std::uint64_t>(a.integer);
         whole = std::to_string(mag);
     } else {
         const double v = real ? a.real : static_cast<double>(a.integer);
@@ -67,7 +71,8 @@ std::string Number(const TextFormat::Arg& a, int minDigits, int decimals, bool g
             fraction.find_first_not_of('0') == std::string::npos)
             negative = false;  // no "-0"
     }
-    if (static_cast<int>(whole.size()) < minDigits) whole.insert(0, static_cast<std::size_t>(minDigits) - whole.size(), '0');
+    if (static_cast<int>(whole.size()) < minDigits)
+        whole.insert(0, static_cast<std::size_t>(minDigits) - whole.size(), '0');
     if (grouped) whole = Group(whole, ',');
     std::string out = negative ? "-" : "";
     out += whole;
@@ -83,12 +88,17 @@ bool AllDigits(std::string_view s) {
 
 }  // namespace
 
-TextFormat::Arg TextFormat::ToArg(float v) { return Arg{Arg::Kind::Real, 0, detail::Shortest(v), {}}; }
+TextFormat::Arg TextFormat::ToArg(float v) {
+    return Arg{Arg::Kind::Real, 0, detail::Shortest(v), {}};
+}
 
 std::string TextFormat::Thousands(std::int64_t value, char separator) {
     const bool negative = value < 0;
-    const std::uint64_t mag = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    return (negative ? "-" : "") + Group(std::to_string(mag), separator);
+    const std::uint64_t mag =
+        negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    std::string out = negative ? "-" : "";
+    out += Group(std::to_string(mag), separator);
+    return out;
 }
 
 std::string TextFormat::MinutesSeconds(double seconds) {
@@ -103,7 +113,8 @@ std::string TextFormat::FormatValue(const Arg& a, std::string_view spec) {
     if (spec.empty() || a.kind == Arg::Kind::Text) return Plain(a);
     const char kind = spec.front();
     const std::string_view rest = spec.substr(1);
-    if ((kind == 'N' || kind == 'n' || kind == 'F' || kind == 'f' || kind == 'D' || kind == 'd') && AllDigits(rest)) {
+    if ((kind == 'N' || kind == 'n' || kind == 'F' || kind == 'f' || kind == 'D' || kind == 'd') &&
+        AllDigits(rest)) {
         const int n = rest.empty() ? -1 : std::atoi(std::string(rest).c_str());
         if (kind == 'D' || kind == 'd') {
             if (a.kind != Arg::Kind::Integer) return Plain(a);
@@ -115,7 +126,8 @@ std::string TextFormat::FormatValue(const Arg& a, std::string_view spec) {
     // Custom patterns of 0, # and , with an optional decimal part of 0s.
     const std::size_t point = spec.find('.');
     const std::string_view intPart = spec.substr(0, point);
-    const std::string_view decPart = point == std::string_view::npos ? std::string_view{} : spec.substr(point + 1);
+    const std::string_view decPart =
+        point == std::string_view::npos ? std::string_view{} : spec.substr(point + 1);
     if (intPart.find_first_not_of("0#,") != std::string_view::npos) return Plain(a);
     if (decPart.find_first_not_of('0') != std::string_view::npos) return Plain(a);
     int zeros = 0;
@@ -130,7 +142,7 @@ std::string TextFormat::FormatArgs(std::string_view format, const std::vector<Ar
     out.reserve(format.size() + 16);
     for (std::size_t i = 0; i < format.size(); ++i) {
         const char c = format[i];
-        if (c == '}' ) {
+        if (c == '}') {
             if (i + 1 < format.size() && format[i + 1] == '}') ++i;
             out += '}';
             continue;
@@ -152,7 +164,8 @@ std::string TextFormat::FormatArgs(std::string_view format, const std::vector<Ar
         const std::string_view inside = format.substr(i + 1, close - i - 1);
         const std::size_t colon = inside.find(':');
         const std::string_view index = inside.substr(0, colon);
-        const std::string_view spec = colon == std::string_view::npos ? std::string_view{} : inside.substr(colon + 1);
+        const std::string_view spec =
+            colon == std::string_view::npos ? std::string_view{} : inside.substr(colon + 1);
         if (index.empty() || !AllDigits(index) || index.size() > 6 ||
             static_cast<std::size_t>(std::atoi(std::string(index).c_str())) >= args.size()) {
             out.append(format.substr(i, close - i + 1));

@@ -16,17 +16,18 @@ void TweenAlpha::Reflect(TypeInfo<TweenAlpha>& t) {
 }
 FINBITE_REGISTER_COMPONENT(TweenAlpha)
 
+// A panel first: fading it fades everything it holds, a widget on its own object included.
 float TweenAlpha::value() const {
-    if (const UIWidget* w = GetComponent<UIWidget>()) return w->alpha();
     if (const UIPanel* p = GetComponent<UIPanel>()) return p->alpha;
+    if (const UIWidget* w = GetComponent<UIWidget>()) return w->alpha();
     return 1.f;
 }
 
 void TweenAlpha::SetValue(float alpha) {
-    if (UIWidget* w = GetComponent<UIWidget>()) {
-        w->SetAlpha(alpha);
-    } else if (UIPanel* p = GetComponent<UIPanel>()) {
+    if (UIPanel* p = GetComponent<UIPanel>()) {
         p->alpha = alpha;
+    } else if (UIWidget* w = GetComponent<UIWidget>()) {
+        w->SetAlpha(alpha);
     }
 }
 

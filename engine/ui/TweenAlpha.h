@@ -1,6 +1,6 @@
 #pragma once
-// TweenAlpha: fades its object's widget (UIWidget alpha) or, without one, its panel (UIPanel alpha), on real
-// time. See UITweener for timing and callbacks.
+// TweenAlpha: fades its object's panel (UIPanel alpha, so everything in the panel fades) or, without one,
+// its widget (UIWidget alpha), on real time. See UITweener for timing and callbacks.
 //
 //   TweenAlpha::Begin(popup, 0.25f, 1.f)->SetOnFinished([this] { _canTouch = true; });
 
@@ -19,7 +19,7 @@ public:
     float from = 1.f;
     float to = 1.f;
 
-    // The alpha it animates now (1 when the object has neither a widget nor a panel).
+    // The alpha it animates now (1 when the object has neither a panel nor a widget).
     float value() const;
     void SetValue(float alpha);
 

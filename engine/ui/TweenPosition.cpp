@@ -13,9 +13,13 @@ void TweenPosition::Reflect(TypeInfo<TweenPosition>& t) {
 }
 FINBITE_REGISTER_COMPONENT(TweenPosition)
 
-glm::vec3 TweenPosition::value() const { return transform().localPosition(); }
+glm::vec3 TweenPosition::value() const {
+    return transform().localPosition();
+}
 
-void TweenPosition::SetValue(glm::vec3 v) { transform().SetLocalPosition(v); }
+void TweenPosition::SetValue(glm::vec3 v) {
+    transform().SetLocalPosition(v);
+}
 
 TweenPosition* TweenPosition::Begin(GameObject& go, float duration, glm::vec3 position) {
     auto* tw = go.GetComponent<TweenPosition>();

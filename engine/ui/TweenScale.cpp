@@ -13,9 +13,13 @@ void TweenScale::Reflect(TypeInfo<TweenScale>& t) {
 }
 FINBITE_REGISTER_COMPONENT(TweenScale)
 
-glm::vec3 TweenScale::value() const { return transform().localScale(); }
+glm::vec3 TweenScale::value() const {
+    return transform().localScale();
+}
 
-void TweenScale::SetValue(glm::vec3 v) { transform().SetLocalScale(v); }
+void TweenScale::SetValue(glm::vec3 v) {
+    transform().SetLocalScale(v);
+}
 
 TweenScale* TweenScale::Begin(GameObject& go, float duration, glm::vec3 scale) {
     auto* tw = go.GetComponent<TweenScale>();

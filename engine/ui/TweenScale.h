@@ -23,7 +23,8 @@ public:
     glm::vec3 value() const;
     void SetValue(glm::vec3 v);
 
-    // From the current local scale to `scale` over `duration` real seconds, playing at once; 0 or less sets it now.
+    // From the current local scale to `scale` over `duration` real seconds, playing at once; 0 or less sets
+    // it now.
     static TweenScale* Begin(GameObject& go, float duration, glm::vec3 scale);
 
 protected:

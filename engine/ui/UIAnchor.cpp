@@ -14,15 +14,24 @@ namespace {
 
 glm::vec2 SideFraction(UIAnchorSide side) {
     switch (side) {
-        case UIAnchorSide::BottomLeft: return {0.f, 0.f};
-        case UIAnchorSide::Left: return {0.f, 0.5f};
-        case UIAnchorSide::TopLeft: return {0.f, 1.f};
-        case UIAnchorSide::Top: return {0.5f, 1.f};
-        case UIAnchorSide::TopRight: return {1.f, 1.f};
-        case UIAnchorSide::Right: return {1.f, 0.5f};
-        case UIAnchorSide::BottomRight: return {1.f, 0.f};
-        case UIAnchorSide::Bottom: return {0.5f, 0.f};
-        case UIAnchorSide::Center: return {0.5f, 0.5f};
+        case UIAnchorSide::BottomLeft:
+            return {0.f, 0.f};
+        case UIAnchorSide::Left:
+            return {0.f, 0.5f};
+        case UIAnchorSide::TopLeft:
+            return {0.f, 1.f};
+        case UIAnchorSide::Top:
+            return {0.5f, 1.f};
+        case UIAnchorSide::TopRight:
+            return {1.f, 1.f};
+        case UIAnchorSide::Right:
+            return {1.f, 0.5f};
+        case UIAnchorSide::BottomRight:
+            return {1.f, 0.f};
+        case UIAnchorSide::Bottom:
+            return {0.5f, 0.f};
+        case UIAnchorSide::Center:
+            return {0.5f, 0.5f};
     }
     return {0.5f, 0.5f};
 }
@@ -78,8 +87,8 @@ void UIAnchor::Apply() {
     const UIRoot& root = *UIRoot::Find(transform());
     const glm::vec2 lo(in.rect.x, in.rect.y), hi(in.rect.z, in.rect.w);
     const glm::vec2 size = hi - lo;
-    const glm::vec2 ui = lo + size * SideFraction(side) + size * relativeOffset +
-                         root.ScreenVectorToUI(pixelOffset);
+    const glm::vec2 ui =
+        lo + size * SideFraction(side) + size * relativeOffset + root.ScreenVectorToUI(pixelOffset);
     const glm::vec3 world = root.UIToWorld(glm::vec3(ui, 0.f));
     Transform& t = transform();
     t.SetPosition({world.x, world.y, t.position().z});

@@ -28,7 +28,7 @@ public:
     static void Reflect(TypeInfo<UIAnchor>& t);
 
     UIAnchorSide side = UIAnchorSide::Center;
-    Ref<UIWidget> container;      // null: the screen
+    Ref<UIWidget> container;        // null: the screen
     glm::vec2 relativeOffset{0.f};  // fractions of the rectangle's size
     glm::vec2 pixelOffset{0.f};     // screen pixels
 

@@ -11,7 +11,9 @@ namespace engine {
 namespace {
 UIButton* g_current = nullptr;
 
-Color WithAlpha(Color c, float a) { return {c.r, c.g, c.b, a}; }
+Color WithAlpha(Color c, float a) {
+    return {c.r, c.g, c.b, a};
+}
 }  // namespace
 
 void UIButton::Reflect(TypeInfo<UIButton>& t) {
@@ -28,7 +30,9 @@ void UIButton::Reflect(TypeInfo<UIButton>& t) {
 }
 FINBITE_REGISTER_COMPONENT(UIButton)
 
-UIButton* UIButton::current() { return g_current; }
+UIButton* UIButton::current() {
+    return g_current;
+}
 
 GameObject* UIButton::Target() const {
     GameObject* t = tweenTarget.get();
@@ -72,7 +76,9 @@ void UIButton::SetState(State state, bool instant) {
     if (!_captured) return;
     GameObject* target = Target();
     UIWidget* w = target->GetComponent<UIWidget>();
-    const Color goal = state == State::Pressed ? pressedColor : state == State::Disabled ? disabledColor : _defaultColor;
+    const Color goal = state == State::Pressed    ? pressedColor
+                       : state == State::Disabled ? disabledColor
+                                                  : _defaultColor;
     const glm::vec3 scale = state == State::Pressed ? _defaultScale * pressedScale : _defaultScale;
     _fromColor = w ? w->color : goal;
     _toColor = goal;

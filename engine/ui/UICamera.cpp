@@ -81,7 +81,9 @@ UICamera* UICamera::current() {
     return nullptr;
 }
 
-GameObject* UICamera::selectedObject() { return S().selected.get(); }
+GameObject* UICamera::selectedObject() {
+    return S().selected.get();
+}
 
 GameObject* UICamera::fallThrough() {
     Shared& s = S();
@@ -92,14 +94,18 @@ GameObject* UICamera::fallThrough() {
     return roots.empty() ? nullptr : &roots.front()->gameObject();
 }
 
-void UICamera::SetFallThrough(GameObject* object) { S().fallThrough = Ref<GameObject>(object); }
+void UICamera::SetFallThrough(GameObject* object) {
+    S().fallThrough = Ref<GameObject>(object);
+}
 
 UITouch& UICamera::currentTouch() {
     Shared& s = S();
     return s.touch ? *s.touch : s.lastTouch;
 }
 
-glm::vec3 UICamera::lastHit() { return S().lastHit; }
+glm::vec3 UICamera::lastHit() {
+    return S().lastHit;
+}
 
 UIRoot* UICamera::root() const {
     if (UIRoot* r = UIRoot::Find(transform()); r && r->isActiveAndEnabled()) return r;
@@ -291,7 +297,8 @@ void UICamera::ProcessTouches() {
         s.touch = &t;
         const bool lifting = in.phase == TouchPhase::Ended || in.phase == TouchPhase::Canceled;
         if (in.phase == TouchPhase::Began || fresh) {
-            // A touch first seen in another phase (the mouse pressed while fingers were down) starts here too.
+            // A touch first seen in another phase (the mouse pressed while fingers were down) starts here
+            // too.
             Press(t);
         } else {
             Move(t);

@@ -45,13 +45,13 @@ enum class UIClickNotification { None, Always, BasedOnDelta };
 struct UITouch {
     int fingerId = -1;
     glm::vec2 position{0.f};
-    glm::vec2 delta{0.f};          // this frame's movement
-    glm::vec2 totalDelta{0.f};     // since the press
+    glm::vec2 delta{0.f};       // this frame's movement
+    glm::vec2 totalDelta{0.f};  // since the press
     glm::vec2 pressPosition{0.f};
-    Ref<GameObject> pressed;       // the press target (a widget's object, or the fall-through object)
-    Ref<GameObject> current;       // what was under the finger when last tested (the press, the lift)
-    bool dragStarted = false;      // beyond dragThreshold
-    bool isDrag = false;           // beyond clickThreshold: not a tap any more
+    Ref<GameObject> pressed;   // the press target (a widget's object, or the fall-through object)
+    Ref<GameObject> current;   // what was under the finger when last tested (the press, the lift)
+    bool dragStarted = false;  // beyond dragThreshold
+    bool isDrag = false;       // beyond clickThreshold: not a tap any more
     // Handlers may change it during a notification (a draggable control that wants taps decided by
     // movement sets BasedOnDelta; one that never wants the tap sets None).
     UIClickNotification clickNotification = UIClickNotification::Always;
@@ -78,9 +78,11 @@ public:
     // current camera's root object.
     static GameObject* fallThrough();
     static void SetFallThrough(GameObject* object);
-    // The touch being dispatched now; outside a notification, the last one dispatched (a blank touch before any).
+    // The touch being dispatched now; outside a notification, the last one dispatched (a blank touch before
+    // any).
     static UITouch& currentTouch();
-    // The world point where the last press landed: on the widget's plane, or on the root's when it hit nothing.
+    // The world point where the last press landed: on the widget's plane, or on the root's when it hit
+    // nothing.
     static glm::vec3 lastHit();
 
     // The root this camera converts for: the UIRoot above it, else the first active root.
@@ -96,7 +98,8 @@ public:
     // point to interface units. Without a main camera, one warning and the point unchanged.
     glm::vec3 ScreenToWorld(glm::vec3 screen) const;
     glm::vec3 WorldToUI(glm::vec3 world) const;
-    // The ray from in front of the interface through the screen point, straight into it (along +z of the root).
+    // The ray from in front of the interface through the screen point, straight into it (along +z of the
+    // root).
     UIRay ScreenPointToRay(glm::vec2 screen) const;
 
     struct Hit {

@@ -34,7 +34,8 @@ void UICenterOnChild::OnEnable() {
 }
 
 void UICenterOnChild::OnDisable() {
-    if (UIScrollView* sv = _scrollView.get()) sv->onDragFinished.Remove(this, &UICenterOnChild::OnDragFinished);
+    if (UIScrollView* sv = _scrollView.get())
+        sv->onDragFinished.Remove(this, &UICenterOnChild::OnDragFinished);
     _recenterPending = false;
 }
 
@@ -66,9 +67,15 @@ void UICenterOnChild::Recenter() {
         const glm::vec3 d = child->transform().position() - pick;
         float dist;
         switch (sv->movement) {
-            case UIScrollMovement::Horizontal: dist = std::fabs(d.x); break;
-            case UIScrollMovement::Vertical: dist = std::fabs(d.y); break;
-            default: dist = glm::length(glm::vec2(d)); break;
+            case UIScrollMovement::Horizontal:
+                dist = std::fabs(d.x);
+                break;
+            case UIScrollMovement::Vertical:
+                dist = std::fabs(d.y);
+                break;
+            default:
+                dist = glm::length(glm::vec2(d));
+                break;
         }
         if (dist < best) {
             best = dist;

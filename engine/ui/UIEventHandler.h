@@ -9,9 +9,11 @@
 //   OnClick()       it lifted over the same object without having been a drag (see UICamera's thresholds);
 //   OnDragStart()   the touch moved beyond the drag threshold, once per press;
 //   OnDrag(delta)   every frame the touch moved while dragging: the movement in screen pixels (the first
-//                   call carries everything moved since the press, so dragged content keeps up with the finger);
+//                   call carries everything moved since the press, so dragged content keeps up with the
+//                   finger);
 //   OnDragEnd()     the dragging touch lifted (before OnPress(false));
-//   OnScroll(delta) a scroll-wheel step over the object (only when a backend reports one, UICamera::SendScroll).
+//   OnScroll(delta) a scroll-wheel step over the object (only when a backend reports one,
+//   UICamera::SendScroll).
 //
 // During any of them UICamera::currentTouch() describes the touch, UICamera::current() the camera.
 

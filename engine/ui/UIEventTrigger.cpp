@@ -14,7 +14,9 @@ void UIEventTrigger::Reflect(TypeInfo<UIEventTrigger>& t) {
 }
 FINBITE_REGISTER_COMPONENT(UIEventTrigger)
 
-std::string UIEventTrigger::Owner() const { return "UIEventTrigger '" + gameObject().path() + "'"; }
+std::string UIEventTrigger::Owner() const {
+    return "UIEventTrigger '" + gameObject().path() + "'";
+}
 
 void UIEventTrigger::Awake() {
     const std::string owner = Owner();
@@ -22,9 +24,17 @@ void UIEventTrigger::Awake() {
         EventDelegate::Validate(*list, owner);
 }
 
-void UIEventTrigger::OnPress(bool pressed) { EventDelegate::Execute(pressed ? onPress : onRelease, Owner()); }
-void UIEventTrigger::OnClick() { EventDelegate::Execute(onClick, Owner()); }
-void UIEventTrigger::OnDragStart() { EventDelegate::Execute(onDragStart, Owner()); }
-void UIEventTrigger::OnDragEnd() { EventDelegate::Execute(onDragEnd, Owner()); }
+void UIEventTrigger::OnPress(bool pressed) {
+    EventDelegate::Execute(pressed ? onPress : onRelease, Owner());
+}
+void UIEventTrigger::OnClick() {
+    EventDelegate::Execute(onClick, Owner());
+}
+void UIEventTrigger::OnDragStart() {
+    EventDelegate::Execute(onDragStart, Owner());
+}
+void UIEventTrigger::OnDragEnd() {
+    EventDelegate::Execute(onDragEnd, Owner());
+}
 
 }  // namespace engine

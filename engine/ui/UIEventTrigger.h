@@ -2,7 +2,8 @@
 // UIEventTrigger: scene-data bindings (EventDelegate lists) for the notifications of its object, for
 // controls that act on press rather than on click (a dash button), or on release, or on drags:
 //
-//   { "type": "UIEventTrigger", "onPress": [ { "target": "../../Joystick:Joystick", "method": "DashButtonTouched" } ] }
+//   { "type": "UIEventTrigger", "onPress": [ { "target": "../../Joystick:Joystick", "method":
+//   "DashButtonTouched" } ] }
 //
 // The lists run when the object is pressed, released, clicked, starts and ends a drag. They are checked
 // when the trigger wakes.

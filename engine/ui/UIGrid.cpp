@@ -48,9 +48,11 @@ void UIGrid::Reposition() {
         Transform& t = *list[i];
         const float z = t.localPosition().z;
         if (arrangement == UIGridArrangement::Horizontal)
-            t.SetLocalPosition({cellWidth * static_cast<float>(along), -cellHeight * static_cast<float>(line), z});
+            t.SetLocalPosition(
+                {cellWidth * static_cast<float>(along), -cellHeight * static_cast<float>(line), z});
         else
-            t.SetLocalPosition({cellWidth * static_cast<float>(line), -cellHeight * static_cast<float>(along), z});
+            t.SetLocalPosition(
+                {cellWidth * static_cast<float>(line), -cellHeight * static_cast<float>(along), z});
     }
     onReposition.Raise();
 }

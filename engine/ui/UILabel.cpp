@@ -11,8 +11,8 @@
 namespace engine {
 
 void UILabel::Reflect(TypeInfo<UILabel>& t) {
-    RegisterEnum<TextAlign>("TextAlign",
-                            {{"Left", TextAlign::Left}, {"Center", TextAlign::Center}, {"Right", TextAlign::Right}});
+    RegisterEnum<TextAlign>(
+        "TextAlign", {{"Left", TextAlign::Left}, {"Center", TextAlign::Center}, {"Right", TextAlign::Right}});
     RegisterEnum<UILabelOverflow>("UILabelOverflow", {{"ShrinkContent", UILabelOverflow::ShrinkContent},
                                                       {"ClampContent", UILabelOverflow::ClampContent},
                                                       {"ResizeFreely", UILabelOverflow::ResizeFreely}});
@@ -45,13 +45,15 @@ void UILabel::SetKey(std::string value) {
 
 glm::vec2 UILabel::printedSize() const {
     const TextMeasure& measure = TextMeasure::Current();
-    if (_measuredWith == &measure && _measuredSize == fontSize && _measuredText == text && _measuredFont == font)
+    if (_measuredWith == &measure && _measuredSize == fontSize && _measuredText == text &&
+        _measuredFont == font)
         return _measured;
     glm::vec2 size(0.f);
     std::size_t lines = 0, from = 0;
     while (from <= text.size()) {
         const std::size_t nl = std::min(text.find('\n', from), text.size());
-        if (nl > from) size.x = std::max(size.x, measure.Measure(text.substr(from, nl - from), font, fontSize).x);
+        if (nl > from)
+            size.x = std::max(size.x, measure.Measure(text.substr(from, nl - from), font, fontSize).x);
         ++lines;
         from = nl + 1;
     }
@@ -89,7 +91,9 @@ void UILabel::Draw(RenderList& out, const DrawContext& ctx) const {
     if (text.empty()) return;
     const glm::vec4 r = localRect();
     const float midY = (r.y + r.w) * 0.5f;
-    const float x = alignment == TextAlign::Left ? r.x : alignment == TextAlign::Right ? r.z : (r.x + r.z) * 0.5f;
+    const float x = alignment == TextAlign::Left    ? r.x
+                    : alignment == TextAlign::Right ? r.z
+                                                    : (r.x + r.z) * 0.5f;
     DrawText d;
     d.text = text;
     d.font = font;
@@ -130,6 +134,8 @@ void UILabel::OnEnable() {
     Localize();
 }
 
-void UILabel::OnDisable() { Localization::onLocalize().Remove(this, &UILabel::Localize); }
+void UILabel::OnDisable() {
+    Localization::onLocalize().Remove(this, &UILabel::Localize);
+}
 
 }  // namespace engine

@@ -10,7 +10,8 @@
 //                          through SetText)
 //   effectStyle, effectColor  an outline in the effect colour
 //   key                    a Localization key: when set, the label shows Localization::Get(key) when it is
-//                          enabled and whenever the language changes (leave it empty for labels game code writes)
+//                          enabled and whenever the language changes (leave it empty for labels game code
+//                          writes)
 //
 // Text is measured with TextMeasure::Current(), as the backend will draw it, at fontSize treated as pixels:
 // sizes are interface units. The colour is the widget's colour.

@@ -69,7 +69,8 @@ Bounds UIMath::CalculateRelativeBounds(const Transform& relativeTo, const Transf
     return Bounds{relativeTo.InverseTransformPoint(content.position()), glm::vec3(0.f)};
 }
 
-std::optional<Bounds> UIMath::WidgetBounds(const Transform& relativeTo, const Transform& content, bool includeOwn) {
+std::optional<Bounds> UIMath::WidgetBounds(const Transform& relativeTo, const Transform& content,
+                                           bool includeOwn) {
     const Affine2D toRelative = relativeTo.worldToLocalMatrix();
     Bounds box;
     bool any = false;

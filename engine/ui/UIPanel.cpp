@@ -70,7 +70,9 @@ float UIPanel::finalAlpha() const {
     return alpha * (p ? p->finalAlpha() : 1.f);
 }
 
-glm::vec2 UIPanel::clipCenter() const { return glm::vec2(baseClipRegion.x, baseClipRegion.y) + clipOffset; }
+glm::vec2 UIPanel::clipCenter() const {
+    return glm::vec2(baseClipRegion.x, baseClipRegion.y) + clipOffset;
+}
 
 glm::vec4 UIPanel::clipRect() const {
     if (!hasClipping()) return {-kUnbounded, -kUnbounded, kUnbounded, kUnbounded};
@@ -87,7 +89,8 @@ glm::vec3 UIPanel::worldClipCenter() const {
 std::array<glm::vec3, 4> UIPanel::worldClipCorners() const {
     const glm::vec4 r = clipRect();
     const Affine2D m = transform().localToWorldMatrix();
-    return {m.Apply({r.x, r.y, 0.f}), m.Apply({r.z, r.y, 0.f}), m.Apply({r.z, r.w, 0.f}), m.Apply({r.x, r.w, 0.f})};
+    return {m.Apply({r.x, r.y, 0.f}), m.Apply({r.z, r.y, 0.f}), m.Apply({r.z, r.w, 0.f}),
+            m.Apply({r.x, r.w, 0.f})};
 }
 
 UIPanel::ClipResult UIPanel::ClipTest(const UIWidget& widget) const {

@@ -4,7 +4,8 @@
 //
 // Order, back to front: by the depth of the widget's panel (widgets without one count as a panel of depth
 // 0 at the root), then the widget's own depth, then hierarchy order (so widgets of two panels of the
-// same depth interleave by their own depths). Only widgets on active objects, enabled, count; a UIRoot below the tree is its own tree.
+// same depth interleave by their own depths). Only widgets on active objects, enabled, count; a UIRoot below
+// the tree is its own tree.
 //
 // Drawing: every widget with a final alpha above zero that is not wholly outside its panels' clip regions
 // adds its commands (meshes, text) in screen pixels; one straddling a clip edge carries the clip rectangle

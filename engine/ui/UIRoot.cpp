@@ -22,7 +22,9 @@ std::vector<UIRoot*>& Enabled() {
     return *list;
 }
 
-float SafeHeight(float h) { return h > 0.f ? h : UIRoot::kDefaultHeight; }
+float SafeHeight(float h) {
+    return h > 0.f ? h : UIRoot::kDefaultHeight;
+}
 
 }  // namespace
 
@@ -39,10 +41,13 @@ void UIRoot::Reflect(TypeInfo<UIRoot>& t) {
 FINBITE_REGISTER_COMPONENT(UIRoot)
 
 float UIRoot::width() const {
-    return SafeHeight(manualHeight) * static_cast<float>(Screen::width()) / static_cast<float>(Screen::height());
+    return SafeHeight(manualHeight) * static_cast<float>(Screen::width()) /
+           static_cast<float>(Screen::height());
 }
 
-float UIRoot::unitsPerPixel() const { return SafeHeight(manualHeight) / static_cast<float>(Screen::height()); }
+float UIRoot::unitsPerPixel() const {
+    return SafeHeight(manualHeight) / static_cast<float>(Screen::height());
+}
 
 glm::vec3 UIRoot::ScreenToUI(glm::vec3 screen) const {
     const float u = unitsPerPixel();
@@ -56,20 +61,27 @@ glm::vec3 UIRoot::UIToScreen(glm::vec3 ui) const {
             ui.y * p + static_cast<float>(Screen::height()) * 0.5f, ui.z};
 }
 
-glm::vec3 UIRoot::UIToWorld(glm::vec3 ui) const { return transform().TransformPoint(ui); }
+glm::vec3 UIRoot::UIToWorld(glm::vec3 ui) const {
+    return transform().TransformPoint(ui);
+}
 
-glm::vec3 UIRoot::WorldToUI(glm::vec3 world) const { return transform().InverseTransformPoint(world); }
+glm::vec3 UIRoot::WorldToUI(glm::vec3 world) const {
+    return transform().InverseTransformPoint(world);
+}
 
 std::vector<UIRoot*> UIRoot::ActiveRoots() {
     std::vector<UIRoot*> out;
     const World* current = World::CurrentOrNull();
     for (UIRoot* r : Enabled())
         if (r->isActiveAndEnabled() && &r->gameObject().world() == current) out.push_back(r);
-    std::stable_sort(out.begin(), out.end(), [](const UIRoot* a, const UIRoot* b) { return a->depth < b->depth; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const UIRoot* a, const UIRoot* b) { return a->depth < b->depth; });
     return out;
 }
 
-UIRoot* UIRoot::Find(const Transform& t) { return t.gameObject().GetComponentInParent<UIRoot>(); }
+UIRoot* UIRoot::Find(const Transform& t) {
+    return t.gameObject().GetComponentInParent<UIRoot>();
+}
 
 void UIRoot::UpdateLayout() {
     GameObject& g = gameObject();
@@ -82,7 +94,9 @@ void UIRoot::UpdateLayout() {
         if (anchor->isActiveAndEnabled()) anchor->ApplyIfChanged();
 }
 
-void UIRoot::Draw(RenderList& out) const { UIRenderer::Draw(*this, out); }
+void UIRoot::Draw(RenderList& out) const {
+    UIRenderer::Draw(*this, out);
+}
 
 void UIRoot::OnEnable() {
     Enabled().push_back(this);

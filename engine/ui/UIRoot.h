@@ -11,7 +11,8 @@
 //   FramePhase::Late    the layout pass over its tree: widgets' own layout (labels' sizes), then grids with
 //                       repositionNow set, then anchors whose inputs changed;
 //   FramePhase::Render  the interface is drawn after the world (a layer of WorldRenderer::Current()):
-//                       every root, lowest `depth` first, each in its panels' and widgets' order (UIRenderer).
+//                       every root, lowest `depth` first, each in its panels' and widgets' order
+//                       (UIRenderer).
 // A root enabled while no WorldRenderer is current is not drawn by one; Draw() still draws it on demand.
 
 #include <vector>

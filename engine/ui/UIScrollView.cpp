@@ -41,7 +41,9 @@ void UIScrollView::Reflect(TypeInfo<UIScrollView>& t) {
 }
 FINBITE_REGISTER_COMPONENT(UIScrollView)
 
-UIPanel* UIScrollView::panel() const { return GetComponent<UIPanel>(); }
+UIPanel* UIScrollView::panel() const {
+    return GetComponent<UIPanel>();
+}
 
 Bounds UIScrollView::bounds() const {
     const UIPanel* p = panel();
@@ -87,7 +89,8 @@ void UIScrollView::Press(bool pressed) {
     if (dragEffect != UIDragEffect::None && dampenStrength > 0.f)
         _momentum = Constrain(_velocity) * (momentumAmount / dampenStrength);
     onDragFinished.Raise();
-    if (restrictWithinPanel && !SpringRunning()) RestrictWithinBounds(dragEffect != UIDragEffect::MomentumAndSpring);
+    if (restrictWithinPanel && !SpringRunning())
+        RestrictWithinBounds(dragEffect != UIDragEffect::MomentumAndSpring);
 }
 
 void UIScrollView::Drag(glm::vec2 screenDelta) {
@@ -105,10 +108,11 @@ void UIScrollView::Drag(glm::vec2 screenDelta) {
         onDragStarted.Raise();
     }
     if (dragEffect == UIDragEffect::MomentumAndSpring && restrictWithinPanel) {
-        // Past the edge the content follows the finger at half speed, so the limit is felt.
+        // Further out of line the content follows the finger at half speed, so the limit is felt;
+        // back towards it, at full speed.
         const glm::vec2 off = ConstrainOffset();
-        if (off.x != 0.f) delta.x *= 0.5f;
-        if (off.y != 0.f) delta.y *= 0.5f;
+        if (off.x * delta.x < 0.f) delta.x *= 0.5f;
+        if (off.y * delta.y < 0.f) delta.y *= 0.5f;
     }
     MoveRelative(delta);
 }

@@ -9,8 +9,9 @@
 // MomentumAndSpring) that glides on and dies away (dampenStrength, real time); onDragFinished is raised.
 // With restrictWithinPanel the content is then kept in line with the clip region (UIPanel::
 // CalculateConstrainOffset): sprung back (MomentumAndSpring, SpringPanel) or stopped at the edge
-// (Momentum, None); with MomentumAndSpring a drag beyond the edge moves at half speed. A spring already
-// running when the drag finishes (a centre-on-child) takes precedence over the restriction.
+// (Momentum, None); with MomentumAndSpring a drag that takes the content further out of line moves it at half
+// speed. A spring already running when the drag finishes (a centre-on-child) takes precedence over the
+// restriction.
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -36,8 +37,8 @@ public:
     UIScrollMovement movement = UIScrollMovement::Horizontal;
     UIDragEffect dragEffect = UIDragEffect::MomentumAndSpring;
     bool restrictWithinPanel = true;
-    float momentumAmount = 1.f;   // scales the glide after a release
-    float dampenStrength = 9.f;   // how fast the glide dies away
+    float momentumAmount = 1.f;  // scales the glide after a release
+    float dampenStrength = 9.f;  // how fast the glide dies away
 
     Event<> onDragStarted;
     Event<> onDragFinished;

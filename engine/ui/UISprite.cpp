@@ -14,10 +14,14 @@ constexpr double kPi = 3.14159265358979323846;
 // Angle in degrees, from +x counter-clockwise, of the middle of each edge.
 double OriginAngle(UIFillOrigin origin) {
     switch (origin) {
-        case UIFillOrigin::Bottom: return 270.0;
-        case UIFillOrigin::Right: return 0.0;
-        case UIFillOrigin::Top: return 90.0;
-        case UIFillOrigin::Left: return 180.0;
+        case UIFillOrigin::Bottom:
+            return 270.0;
+        case UIFillOrigin::Right:
+            return 0.0;
+        case UIFillOrigin::Top:
+            return 90.0;
+        case UIFillOrigin::Left:
+            return 180.0;
     }
     return 90.0;
 }
@@ -162,14 +166,14 @@ void UISprite::BuildGeometry(std::vector<Vertex>& v, std::vector<int>& idx) cons
     const double sign = fillClockwise ? -1.0 : 1.0;
     add({0.f, 0.f});
     add(OnSquare(start));
-    double corners[4];
-    int count = 0;
+    // The corners the sweep passes, by how far along it they come.
+    std::vector<double> corners;
     for (double corner : {45.0, 135.0, 225.0, 315.0}) {
         const double along = Wrap360(sign * (corner - start));
-        if (along > 0.0 && along < sweep) corners[count++] = along;
+        if (along > 0.0 && along < sweep) corners.push_back(along);
     }
-    std::sort(corners, corners + count);
-    for (int i = 0; i < count; ++i) add(OnSquare(start + sign * corners[i]));
+    std::sort(corners.begin(), corners.end());
+    for (double along : corners) add(OnSquare(start + sign * along));
     add(OnSquare(start + sign * sweep));
     for (int k = 1; k + 1 < static_cast<int>(v.size()); ++k) idx.insert(idx.end(), {0, k, k + 1});
 }

@@ -22,11 +22,17 @@ void UIToggle::Reflect(TypeInfo<UIToggle>& t) {
 }
 FINBITE_REGISTER_COMPONENT(UIToggle)
 
-UIToggle* UIToggle::current() { return g_current; }
+UIToggle* UIToggle::current() {
+    return g_current;
+}
 
-void UIToggle::Awake() { EventDelegate::Validate(onChange, "UIToggle '" + gameObject().path() + "'"); }
+void UIToggle::Awake() {
+    EventDelegate::Validate(onChange, "UIToggle '" + gameObject().path() + "'");
+}
 
-void UIToggle::OnEnable() { ShowCheckmark(); }
+void UIToggle::OnEnable() {
+    ShowCheckmark();
+}
 
 void UIToggle::ShowCheckmark() const {
     if (UIWidget* mark = checkmark.get()) mark->SetAlpha(_value ? 1.f : 0.f);

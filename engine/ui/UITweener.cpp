@@ -15,22 +15,22 @@ UITweener* g_current = nullptr;
 void UITweener::Reflect(TypeInfo<UITweener>& t) {
     using tween::Ease;
     // The tween library's curves, by the names it gives them (EaseName), for scene data.
-    RegisterEnum<Ease>("Ease", {{"Linear", Ease::Linear},         {"InSine", Ease::InSine},
-                                {"OutSine", Ease::OutSine},       {"InOutSine", Ease::InOutSine},
-                                {"InQuad", Ease::InQuad},         {"OutQuad", Ease::OutQuad},
-                                {"InOutQuad", Ease::InOutQuad},   {"InCubic", Ease::InCubic},
-                                {"OutCubic", Ease::OutCubic},     {"InOutCubic", Ease::InOutCubic},
-                                {"InQuart", Ease::InQuart},       {"OutQuart", Ease::OutQuart},
-                                {"InOutQuart", Ease::InOutQuart}, {"InExpo", Ease::InExpo},
-                                {"OutExpo", Ease::OutExpo},       {"InOutExpo", Ease::InOutExpo},
-                                {"InBack", Ease::InBack},         {"OutBack", Ease::OutBack},
-                                {"InOutBack", Ease::InOutBack},   {"InElastic", Ease::InElastic},
-                                {"OutElastic", Ease::OutElastic}, {"InOutElastic", Ease::InOutElastic},
-                                {"InBounce", Ease::InBounce},     {"OutBounce", Ease::OutBounce},
+    RegisterEnum<Ease>("Ease", {{"Linear", Ease::Linear},          {"InSine", Ease::InSine},
+                                {"OutSine", Ease::OutSine},        {"InOutSine", Ease::InOutSine},
+                                {"InQuad", Ease::InQuad},          {"OutQuad", Ease::OutQuad},
+                                {"InOutQuad", Ease::InOutQuad},    {"InCubic", Ease::InCubic},
+                                {"OutCubic", Ease::OutCubic},      {"InOutCubic", Ease::InOutCubic},
+                                {"InQuart", Ease::InQuart},        {"OutQuart", Ease::OutQuart},
+                                {"InOutQuart", Ease::InOutQuart},  {"InExpo", Ease::InExpo},
+                                {"OutExpo", Ease::OutExpo},        {"InOutExpo", Ease::InOutExpo},
+                                {"InBack", Ease::InBack},          {"OutBack", Ease::OutBack},
+                                {"InOutBack", Ease::InOutBack},    {"InElastic", Ease::InElastic},
+                                {"OutElastic", Ease::OutElastic},  {"InOutElastic", Ease::InOutElastic},
+                                {"InBounce", Ease::InBounce},      {"OutBounce", Ease::OutBounce},
                                 {"InOutBounce", Ease::InOutBounce}});
-    RegisterEnum<UITweenStyle>("UITweenStyle", {{"Once", UITweenStyle::Once},
-                                                {"Loop", UITweenStyle::Loop},
-                                                {"PingPong", UITweenStyle::PingPong}});
+    RegisterEnum<UITweenStyle>(
+        "UITweenStyle",
+        {{"Once", UITweenStyle::Once}, {"Loop", UITweenStyle::Loop}, {"PingPong", UITweenStyle::PingPong}});
     t.Field("duration", &UITweener::duration)
         .Field("delay", &UITweener::delay)
         .Field("style", &UITweener::style)
@@ -45,7 +45,9 @@ void UITweener::Reflect(TypeInfo<UITweener>& t) {
 }
 FINBITE_REGISTER_COMPONENT(UITweener)
 
-UITweener* UITweener::current() { return g_current; }
+UITweener* UITweener::current() {
+    return g_current;
+}
 
 bool UITweener::isPlaying() const {
     if (!isActiveAndEnabled()) return false;
@@ -66,7 +68,9 @@ void UITweener::ResetToBeginning() {
     Sample(_factor);
 }
 
-void UITweener::Sample(float factor) { OnSample(tween::Evaluate(ease, factor)); }
+void UITweener::Sample(float factor) {
+    OnSample(tween::Evaluate(ease, factor));
+}
 
 void UITweener::Restart(float newDuration) {
     duration = newDuration;

@@ -48,15 +48,24 @@ float UIWidget::finalAlpha() const {
 
 glm::vec2 UIWidget::PivotOffset(UIPivot pivot) {
     switch (pivot) {
-        case UIPivot::TopLeft: return {0.f, 1.f};
-        case UIPivot::Top: return {0.5f, 1.f};
-        case UIPivot::TopRight: return {1.f, 1.f};
-        case UIPivot::Left: return {0.f, 0.5f};
-        case UIPivot::Center: return {0.5f, 0.5f};
-        case UIPivot::Right: return {1.f, 0.5f};
-        case UIPivot::BottomLeft: return {0.f, 0.f};
-        case UIPivot::Bottom: return {0.5f, 0.f};
-        case UIPivot::BottomRight: return {1.f, 0.f};
+        case UIPivot::TopLeft:
+            return {0.f, 1.f};
+        case UIPivot::Top:
+            return {0.5f, 1.f};
+        case UIPivot::TopRight:
+            return {1.f, 1.f};
+        case UIPivot::Left:
+            return {0.f, 0.5f};
+        case UIPivot::Center:
+            return {0.5f, 0.5f};
+        case UIPivot::Right:
+            return {1.f, 0.5f};
+        case UIPivot::BottomLeft:
+            return {0.f, 0.f};
+        case UIPivot::Bottom:
+            return {0.5f, 0.f};
+        case UIPivot::BottomRight:
+            return {1.f, 0.f};
     }
     return {0.5f, 0.5f};
 }
@@ -91,7 +100,9 @@ bool UIWidget::ContainsWorldPoint(glm::vec3 world) const {
     return p.x >= r.x && p.x <= r.z && p.y >= r.y && p.y <= r.w;
 }
 
-UIPanel* UIWidget::panel() const { return UIPanel::Find(transform()); }
+UIPanel* UIWidget::panel() const {
+    return UIPanel::Find(transform());
+}
 
 bool UIWidget::isVisible() const {
     if (!isActiveAndEnabled() || finalAlpha() <= kInvisibleAlpha) return false;

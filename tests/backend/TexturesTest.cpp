@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -44,8 +45,7 @@ TEST_F(TexturesTest, StepsAreAnEighthOfAnOctaveRoundedUp) {
     }
 }
 
-TEST_F(TexturesTest, AnSvgIsRasterisedAtTheDrawnSizeOncePerStep) {
-    Screen::SetResolution(400, 200);
+TEST_F(TexturesTest, AnSvgIsRasterisedNearItsDrawnSizeOncePerStep) {
     auto sprite = Sprite::Load(Svg("pill", R"(<svg xmlns="http://www.w3.org/2000/svg" width="50" height="25" viewBox="0 0 50 25">
         <rect width="50" height="25" rx="12" fill="#FF8000"/></svg>)").string());
     ASSERT_NE(sprite, nullptr);
@@ -53,31 +53,66 @@ TEST_F(TexturesTest, AnSvgIsRasterisedAtTheDrawnSizeOncePerStep) {
     ASSERT_TRUE(offscreen.ok());
     SdlTextures& textures = (*offscreen)->renderer().textures();
 
-    DrawAt(**offscreen, sprite, 150.f, 75.f);  // three times its declared size
-    DrawAt(**offscreen, sprite, 150.f, 75.f);
-    EXPECT_EQ(textures.rasterisations(), 1u) << "once, not once a frame";
-    const glm::ivec2 big = SizeOf(textures.For(*sprite, 3.f));
+    SDL_Texture* big = textures.For(*sprite, 3.f);  // three times its declared size
     EXPECT_EQ(textures.rasterisations(), 1u);
-    EXPECT_GE(big.x, 150);
-    EXPECT_LE(big.x, 164) << "within a step of the drawn size";
-    EXPECT_NEAR(static_cast<float>(big.y), big.x / 2.f, 1.f) << "proportions kept";
-    // The middle of the drawn pill is its colour, not stretched from a tiny raster's blur.
-    EXPECT_TRUE(Near(PixelAt((*offscreen)->surface(), 75, 37), {255, 128, 0, 255}, 3));
+    const glm::ivec2 bigSize = SizeOf(big);
+    EXPECT_GE(bigSize.x, 150);
+    EXPECT_LE(bigSize.x, 164) << "within a step of the drawn size";
+    EXPECT_NEAR(static_cast<float>(bigSize.y), bigSize.x / 2.f, 1.f) << "proportions kept";
+    EXPECT_EQ(textures.For(*sprite, 3.05f), big) << "a little larger, the same step";
+    EXPECT_EQ(textures.rasterisations(), 1u);
 
-    DrawAt(**offscreen, sprite, 25.f, 12.5f);  // half size
-    EXPECT_EQ(textures.rasterisations(), 2u);
     const glm::ivec2 small = SizeOf(textures.For(*sprite, 0.5f));
+    EXPECT_EQ(textures.rasterisations(), 2u);
     EXPECT_GE(small.x, 25);
     EXPECT_LE(small.x, 28);
-
-    // Growing a little within the same step uses the same raster.
-    DrawAt(**offscreen, sprite, 152.f, 76.f);
-    EXPECT_EQ(textures.rasterisations(), 2u);
-
     // A huge draw stops at the largest raster size rather than making ever larger ones.
-    DrawAt(**offscreen, sprite, 400.f * 40.f, 200.f * 40.f);
     const glm::ivec2 huge = SizeOf(textures.For(*sprite, 1000.f));
     EXPECT_LE(std::max(huge.x, huge.y), SdlTextures::kMaxSvgSide);
+    EXPECT_EQ(textures.For(*sprite, 2000.f), textures.For(*sprite, 1000.f));
+}
+
+TEST_F(TexturesTest, TheSoftwareRendererDrawsUprightSvgsAtExactlyTheirSize) {
+    Screen::SetResolution(400, 200);
+    auto sprite = Sprite::Load(Svg("pill", R"(<svg xmlns="http://www.w3.org/2000/svg" width="50" height="25" viewBox="0 0 50 25">
+        <rect width="50" height="25" fill="#FF8000"/></svg>)").string());
+    ASSERT_NE(sprite, nullptr);
+    auto offscreen = SdlOffscreen::Create();
+    ASSERT_TRUE(offscreen.ok());
+    SdlTextures& textures = (*offscreen)->renderer().textures();
+    ASSERT_TRUE(textures.keepsPixels());
+
+    DrawAt(**offscreen, sprite, 150.f, 75.f);
+    DrawAt(**offscreen, sprite, 150.f, 75.f);
+    EXPECT_EQ(textures.rasterisations(), 1u) << "once, not once a frame";
+    SDL_Texture* exact = textures.Exact(*sprite, 150, 75);
+    EXPECT_EQ(textures.rasterisations(), 1u) << "the one drawn";
+    EXPECT_EQ(SizeOf(exact), glm::ivec2(150, 75));
+    EXPECT_TRUE(Near(PixelAt((*offscreen)->surface(), 75, 37), {255, 128, 0, 255}, 3));
+    EXPECT_TRUE(Near(PixelAt((*offscreen)->surface(), 149, 74), {255, 128, 0, 255}, 3)) << "its last pixel";
+    EXPECT_TRUE(Near(PixelAt((*offscreen)->surface(), 151, 76), {0, 0, 0, 255}, 3)) << "and no further";
+
+    // Many new sizes at once: a frame rasterises only so many exactly; the rest draw from step
+    // rasters meanwhile, and the exact ones follow in the next frames.
+    RenderList list;
+    const int sizes = SdlTextures::kExactPerFrame + 4;
+    for (int i = 0; i < sizes; ++i) {
+        const float w = 20.f + static_cast<float>(i) * 2.f, x = static_cast<float>(i % 10) * 40.f;
+        const float y = static_cast<float>(i / 10) * 40.f;
+        const glm::vec2 q[4] = {{x, y}, {x + w, y}, {x + w, y + w / 2.f}, {x, y + w / 2.f}};
+        list.Quad(sprite, q, Color::White());
+    }
+    ASSERT_TRUE((*offscreen)->Draw(list).ok());
+    EXPECT_TRUE(Near(PixelAt((*offscreen)->surface(), 9 * 40 + 5, 45), {255, 128, 0, 255}, 3)) << "the last one is drawn";
+    ASSERT_TRUE((*offscreen)->Draw(list).ok());
+    const std::size_t settled = textures.rasterisations();
+    ASSERT_TRUE((*offscreen)->Draw(list).ok());
+    EXPECT_EQ(textures.rasterisations(), settled) << "every size exact by the second frame";
+    for (int i = 0; i < sizes; ++i) {
+        const int w = 20 + i * 2;
+        EXPECT_NE(textures.Exact(*sprite, w, w / 2), nullptr);
+    }
+    EXPECT_EQ(textures.rasterisations(), settled);
 }
 
 TEST_F(TexturesTest, UnusedRastersAreFreedAndPngsLoadOnce) {

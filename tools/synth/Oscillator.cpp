@@ -39,7 +39,9 @@ double Oscillator::Next(double increment, double offset) {
         case Wave::Sine: out = DetMath::SinTurns(t); break;
         case Wave::Saw: out = 2.0 * t - 1.0 - PolyBlep(t, dt); break;
         case Wave::Square:
-            out = (t < _pulseWidth ? 1.0 : -1.0) + PolyBlep(t, dt) - PolyBlep(Frac(t + 1.0 - _pulseWidth), dt);
+            // Less the pulse's mean, so a narrow pulse carries no DC offset into the mix.
+            out = (t < _pulseWidth ? 1.0 : -1.0) + PolyBlep(t, dt) - PolyBlep(Frac(t + 1.0 - _pulseWidth), dt) -
+                  (2.0 * _pulseWidth - 1.0);
             break;
         case Wave::Triangle: out = 1.0 - 4.0 * std::fabs(Frac(t + 0.25) - 0.5); break;
         case Wave::Noise:

@@ -38,7 +38,8 @@ void ApplyEcho(std::vector<double>& samples, const Instrument& in, int rate) {
 }  // namespace
 
 std::int64_t Voice::FrameCount(const Instrument& instrument, double gateSeconds, int rate) {
-    return static_cast<std::int64_t>(std::ceil((gateSeconds + instrument.TailSeconds()) * rate)) + 1;
+    // Less a hair, so a sum like 0.3 + 1.1 landing just above a whole sample does not add one.
+    return static_cast<std::int64_t>(std::ceil((gateSeconds + instrument.TailSeconds()) * rate - 1e-6)) + 1;
 }
 
 std::vector<double> Voice::Render(const Instrument& in, double hz, double gateSeconds, double velocity, int rate,

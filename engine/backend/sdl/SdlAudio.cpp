@@ -117,7 +117,7 @@ std::vector<int> SdlAudio::ChannelsOf(const AudioSource& source) const {
 }
 
 bool SdlAudio::IsStreaming(const AudioSource& source) const {
-    return _musicOwner == &source && Mix_PlayingMusic();
+    return _open && _musicOwner == &source && Mix_PlayingMusic();
 }
 
 // ---- sources ----------------------------------------------------------------------------------

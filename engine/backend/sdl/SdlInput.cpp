@@ -322,9 +322,7 @@ void SdlInput::OnControllerAdded(int deviceIndex) {
 }
 
 SdlInput::Controller& SdlInput::Known(SDL_JoystickID instance) {
-    auto [it, added] = _controllers.try_emplace(instance);
-    if (added) it->second.order = _nextOrder++;
-    return it->second;
+    return _controllers[instance];
 }
 
 void SdlInput::OnControllerRemoved(SDL_JoystickID instance) {
@@ -367,17 +365,6 @@ void SdlInput::SendAxes() {
     if (axes.y != _sentAxes.y)
         Send(InputEvent::Type::AxisMove, static_cast<int>(InputAxis::Vertical), {axes.y, 0.f});
     _sentAxes = axes;
-}
-
-std::vector<SDL_GameController*> SdlInput::controllers() const {
-    std::vector<const Controller*> open;
-    for (const auto& [instance, c] : _controllers)
-        if (c.handle) open.push_back(&c);
-    std::sort(open.begin(), open.end(),
-              [](const Controller* a, const Controller* b) { return a->order < b->order; });
-    std::vector<SDL_GameController*> out;
-    for (const Controller* c : open) out.push_back(c->handle);
-    return out;
 }
 
 }  // namespace engine

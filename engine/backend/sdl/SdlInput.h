@@ -66,9 +66,6 @@ public:
     // The engine key for an SDL key, if it is one the engine knows.
     static std::optional<Key> KeyFor(SDL_Keycode key);
 
-    // The controllers open now (for rumble), in the order they were attached.
-    std::vector<SDL_GameController*> controllers() const;
-
 private:
     struct Finger {
         SDL_TouchID touch;
@@ -84,7 +81,6 @@ private:
     };
     struct Controller {
         SDL_GameController* handle = nullptr;  // owned; null for one known only from its events
-        int order = 0;
         float x = 0.f;
         float y = 0.f;
     };
@@ -115,7 +111,6 @@ private:
     std::vector<Finger> _fingers;
     std::vector<Holder> _holders;
     std::map<SDL_JoystickID, Controller> _controllers;
-    int _nextOrder = 0;
     glm::vec2 _sentAxes{0.f};
 };
 

@@ -25,7 +25,8 @@ void SdlOffscreen::Release() {
 
 Result<void> SdlOffscreen::Make(int width, int height) {
     Release();
-    _surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    // The textures' own format: SDL's fast blitters need source and target to match.
+    _surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!_surface) return Fail(std::string("cannot make an offscreen surface: ") + SDL_GetError());
     _sdl = SDL_CreateSoftwareRenderer(_surface);
     if (!_sdl) {

@@ -28,7 +28,7 @@ public:
     // Draws the list and writes it as a PNG.
     Result<void> Capture(const RenderList& list, const std::string& path);
 
-    // The pixels (RGBA32) of the last draw.
+    // The pixels (ARGB8888) of the last draw.
     SDL_Surface* surface() const { return _surface; }
     SdlRenderer& renderer() { return *_renderer; }
 

@@ -64,6 +64,82 @@ float DrawnScale(const DrawMesh& mesh, const Sprite& sprite, const Mapping& map)
     return std::max(std::hypot(dPdu.x, dPdu.y) / w, std::hypot(dPdv.x, dPdv.y) / h);
 }
 
+// A quad that is a rectangle (turned or not) of one colour, with its texture's axes along its edges:
+// what sprites almost always are. Drawn as a copy, which SDL's software renderer blits far faster
+// than it fills triangles.
+struct RectCopy {
+    SDL_FRect dst{};
+    float u0 = 0.f, u1 = 1.f, v0 = 0.f, v1 = 1.f;  // the texture's part, 0..1 (y down)
+    double angle = 0.0;  // degrees, clockwise on screen
+    int flip = SDL_FLIP_NONE;
+    SDL_Color color{};
+};
+
+std::optional<RectCopy> AsRect(const SDL_Vertex* v, bool textured) {
+    for (int i = 1; i < 4; ++i)
+        if (v[i].color.r != v[0].color.r || v[i].color.g != v[0].color.g || v[i].color.b != v[0].color.b ||
+            v[i].color.a != v[0].color.a)
+            return std::nullopt;
+    const glm::vec2 p0{v[0].position.x, v[0].position.y}, p1{v[1].position.x, v[1].position.y};
+    const glm::vec2 p2{v[2].position.x, v[2].position.y}, p3{v[3].position.x, v[3].position.y};
+    const glm::vec2 e1 = p1 - p0, e2 = p3 - p0;
+    const float l1 = std::hypot(e1.x, e1.y), l2 = std::hypot(e2.x, e2.y);
+    if (!(l1 > 1e-4f && l2 > 1e-4f)) return std::nullopt;
+    const glm::vec2 off = p0 + e1 + e2 - p2;
+    if (std::fabs(off.x) + std::fabs(off.y) > 1e-3f * (l1 + l2) + 1e-3f) return std::nullopt;  // not a parallelogram
+    if (std::fabs(e1.x * e2.x + e1.y * e2.y) > 1e-4f * l1 * l2) return std::nullopt;           // sheared
+    RectCopy r;
+    glm::vec2 along = e1 / l1, across = e2 / l2;  // where the texture's x and y grow, on screen
+    float w = l1, h = l2;
+    if (textured) {
+        const glm::vec2 t0{v[0].tex_coord.x, v[0].tex_coord.y}, t1{v[1].tex_coord.x, v[1].tex_coord.y};
+        const glm::vec2 t2{v[2].tex_coord.x, v[2].tex_coord.y}, t3{v[3].tex_coord.x, v[3].tex_coord.y};
+        const glm::vec2 d1 = t1 - t0, d2 = t3 - t0;
+        const glm::vec2 toff = t0 + d1 + d2 - t2;
+        if (std::fabs(toff.x) + std::fabs(toff.y) > 1e-5f) return std::nullopt;
+        constexpr float kFlat = 1e-6f;
+        if (std::fabs(d1.y) < kFlat && std::fabs(d2.x) < kFlat && std::fabs(d1.x) > kFlat && std::fabs(d2.y) > kFlat) {
+            along *= d1.x > 0.f ? 1.f : -1.f;
+            across *= d2.y > 0.f ? 1.f : -1.f;
+        } else if (std::fabs(d1.x) < kFlat && std::fabs(d2.y) < kFlat && std::fabs(d2.x) > kFlat && std::fabs(d1.y) > kFlat) {
+            const glm::vec2 a = along;
+            along = across * (d2.x > 0.f ? 1.f : -1.f);
+            across = a * (d1.y > 0.f ? 1.f : -1.f);
+            std::swap(w, h);
+        } else {
+            return std::nullopt;
+        }
+        r.u0 = std::min({t0.x, t1.x, t2.x, t3.x});
+        r.u1 = std::max({t0.x, t1.x, t2.x, t3.x});
+        r.v0 = std::min({t0.y, t1.y, t2.y, t3.y});
+        r.v1 = std::max({t0.y, t1.y, t2.y, t3.y});
+    }
+    // A mirror image: the texture's y runs the other way round from its x than on an upright picture.
+    if (along.x * across.y - along.y * across.x < 0.f) r.flip = SDL_FLIP_VERTICAL;
+    r.angle = std::atan2(along.y, along.x) * 180.0 / 3.14159265358979323846;
+    // Upright and upside-down pictures are flips, not rotations: a plain blit in software.
+    if (std::fabs(r.angle) < 0.01) {
+        r.angle = 0.0;
+    } else if (std::fabs(std::fabs(r.angle) - 180.0) < 0.01) {
+        r.angle = 0.0;
+        r.flip ^= SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL;
+    }
+    const glm::vec2 c = (p0 + p2) * 0.5f;
+    r.dst = {c.x - w * 0.5f, c.y - h * 0.5f, w, h};
+    r.color = v[0].color;
+    return r;
+}
+
+// The copy's part of a texture of that size, in whole texels; nothing for a part under a texel.
+std::optional<SDL_Rect> SourceRect(const RectCopy& r, int texW, int texH) {
+    const auto x0 = static_cast<int>(std::lround(r.u0 * static_cast<float>(texW)));
+    const auto x1 = static_cast<int>(std::lround(r.u1 * static_cast<float>(texW)));
+    const auto y0 = static_cast<int>(std::lround(r.v0 * static_cast<float>(texH)));
+    const auto y1 = static_cast<int>(std::lround(r.v1 * static_cast<float>(texH)));
+    if (x1 <= x0 || y1 <= y0) return std::nullopt;
+    return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
 }  // namespace
 
 struct SdlRenderer::Batch {
@@ -72,6 +148,7 @@ struct SdlRenderer::Batch {
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
     std::optional<SDL_Rect> appliedClip;  // what the renderer has now
+    std::vector<SDL_Vertex> scratch;      // one mesh's vertices, in output pixels
 };
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : SdlRenderer(renderer, Options{}) {}
@@ -97,18 +174,96 @@ void SdlRenderer::ForgetTextures() {
     _texts.Clear();
 }
 
+void SdlRenderer::ApplyClip(const std::optional<SDL_Rect>& clip) {
+    Batch& b = *_batch;
+    if (SameClip(clip, b.appliedClip)) return;
+    SDL_RenderSetClipRect(_renderer, clip ? &*clip : nullptr);
+    b.appliedClip = clip;
+}
+
 void SdlRenderer::Flush() {
     Batch& b = *_batch;
     if (b.vertices.empty()) return;
-    if (!SameClip(b.clip, b.appliedClip)) {
-        SDL_RenderSetClipRect(_renderer, b.clip ? &*b.clip : nullptr);
-        b.appliedClip = b.clip;
+    ApplyClip(b.clip);
+    if (b.texture) {
+        // Vertex colours carry the tint here; a copy's modulation must not linger on the texture.
+        SDL_SetTextureColorMod(b.texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(b.texture, 255);
+        SDL_SetTextureBlendMode(b.texture, SDL_BLENDMODE_BLEND);
     }
     SDL_RenderGeometry(_renderer, b.texture, b.vertices.data(), static_cast<int>(b.vertices.size()), b.indices.data(),
                        static_cast<int>(b.indices.size()));
     ++_stats.geometryCalls;
     b.vertices.clear();
     b.indices.clear();
+}
+
+bool SdlRenderer::DrawQuad(const SDL_Vertex* quad, const Sprite* sprite, float scale, const std::optional<SDL_Rect>& clip) {
+    std::optional<RectCopy> r = AsRect(quad, sprite != nullptr);
+    const bool software = _textures.keepsPixels();
+    SDL_Texture* texture = nullptr;
+    std::optional<SDL_Rect> src;
+    if (sprite) {
+        // Software: an upright SVG sprite rasterised at exactly its drawn size blits one to one.
+        if (r && r->angle == 0.0 && software && _textures.IsSvg(*sprite)) {
+            const float w = r->dst.w / (r->u1 - r->u0), h = r->dst.h / (r->v1 - r->v0);
+            if (std::isfinite(w) && std::isfinite(h))
+                texture = _textures.Exact(*sprite, static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h)));
+        }
+        if (!texture) texture = _textures.For(*sprite, scale);
+        if (!texture) return false;
+        int texW = 0, texH = 0;
+        SDL_QueryTexture(texture, nullptr, nullptr, &texW, &texH);
+        if (r) src = SourceRect(*r, texW, texH);
+        if (!src) r.reset();
+    }
+    const bool copy = r && (texture || r->angle == 0.0);  // a turned plain rectangle needs triangles
+    Batch& b = *_batch;
+    if (!copy) {
+        if (texture != b.texture || !SameClip(clip, b.clip)) Flush();
+        b.texture = texture;
+        b.clip = clip;
+        const auto base = static_cast<int>(b.vertices.size());
+        b.vertices.insert(b.vertices.end(), quad, quad + 4);
+        for (int k : {0, 1, 2, 0, 2, 3}) b.indices.push_back(base + k);
+        return true;
+    }
+    Flush();  // what came before stays under it
+    ApplyClip(clip);
+    if (!texture) {
+        SDL_SetRenderDrawColor(_renderer, r->color.r, r->color.g, r->color.b, r->color.a);
+        SDL_RenderFillRectF(_renderer, &r->dst);
+        ++_stats.copies;
+        return true;
+    }
+    SDL_FRect dst = r->dst;
+    bool oneToOne = false;
+    if (r->angle == 0.0 && std::fabs(static_cast<float>(src->w) - dst.w) <= 1.f &&
+        std::fabs(static_cast<float>(src->h) - dst.h) <= 1.f) {
+        // Whole pixels at the texture's own size: the blit needs no scaling.
+        dst = {std::round(dst.x), std::round(dst.y), static_cast<float>(src->w), static_cast<float>(src->h)};
+        oneToOne = true;
+    }
+    const SDL_Color c = r->color;
+    SDL_Texture* drawn = texture;
+    if (software) {
+        // The software renderer modulates slowly: draw a copy with the colour baked in.
+        drawn = _textures.Modulated(texture, (Uint32{c.r} << 24) | (Uint32{c.g} << 16) | (Uint32{c.b} << 8) | c.a);
+    }
+    if (drawn == texture) {
+        SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(texture, c.a);
+    }
+    // Nothing shows through an opaque picture: a plain copy, no blending.
+    const bool opaque = c.a == 255 && _textures.IsOpaque(texture);
+    SDL_SetTextureBlendMode(drawn, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    // In software, turning and unblended stretching are several times cheaper without filtering.
+    const bool nearest = software && (r->angle != 0.0 || (opaque && !oneToOne));
+    if (nearest) SDL_SetTextureScaleMode(drawn, SDL_ScaleModeNearest);
+    SDL_RenderCopyExF(_renderer, drawn, &*src, &dst, r->angle, nullptr, static_cast<SDL_RendererFlip>(r->flip));
+    if (nearest) SDL_SetTextureScaleMode(drawn, SDL_ScaleModeLinear);
+    ++_stats.copies;
+    return true;
 }
 
 void SdlRenderer::Draw(const RenderList& list) {
@@ -147,19 +302,9 @@ void SdlRenderer::Draw(const RenderList& list) {
         if (cmd.kind == DrawCommand::Kind::Mesh) {
             const DrawMesh& mesh = cmd.mesh;
             if (mesh.vertices.empty()) continue;
-            SDL_Texture* texture = nullptr;
             const Sprite* sprite = mesh.sprite.get();
-            if (sprite && !sprite->file().empty()) {
-                texture = _textures.For(*sprite, DrawnScale(mesh, *sprite, map));
-                if (!texture) {
-                    ++_stats.skipped;
-                    continue;
-                }
-            }
-            if (texture != b.texture || !SameClip(clip, b.clip)) Flush();
-            b.texture = texture;
-            b.clip = clip;
-
+            if (sprite && sprite->file().empty()) sprite = nullptr;  // made in code: its colours alone
+            const float scale = sprite ? DrawnScale(mesh, *sprite, map) : 1.f;
             // uv across the sprite's rectangle -> across the texture (y down), which always holds the
             // whole image file.
             float u0 = 0.f, v0 = 0.f, du = 1.f, dv = 1.f;
@@ -171,22 +316,45 @@ void SdlRenderer::Draw(const RenderList& list) {
                 du = r.width / tw;
                 dv = r.height / th;
             }
-            const auto base = static_cast<int>(b.vertices.size());
+            std::vector<SDL_Vertex>& verts = _batch->scratch;
+            verts.clear();
             for (const Vertex& v : mesh.vertices) {
                 SDL_Vertex out;
                 out.position = map(v.position);
                 out.color = ToSdl(v.color);
                 out.tex_coord = {u0 + v.uv.x * du, 1.f - (v0 + v.uv.y * dv)};
-                b.vertices.push_back(out);
+                verts.push_back(out);
             }
-            const auto n = static_cast<int>(mesh.vertices.size());
-            if (mesh.indices.empty()) {
-                for (int q = 0; q + 3 < n; q += 4)
-                    for (int k : {0, 1, 2, 0, 2, 3}) b.indices.push_back(base + q + k);
+            const auto n = static_cast<int>(verts.size());
+            static constexpr int kQuad[6] = {0, 1, 2, 0, 2, 3};
+            const bool quads = mesh.indices.empty() ||
+                               (n == 4 && mesh.indices.size() == 6 && std::equal(kQuad, kQuad + 6, mesh.indices.begin()));
+            if (quads) {
+                bool drawn = true;
+                for (int q = 0; q + 3 < n && drawn; q += 4)
+                    drawn = DrawQuad(&verts[static_cast<std::size_t>(q)], sprite, scale, clip);
+                if (!drawn) {
+                    ++_stats.skipped;
+                    continue;
+                }
             } else {
-                for (int i : mesh.indices)
-                    if (i >= 0 && i < n) b.indices.push_back(base + i);  // a bad index is dropped, not drawn wild
-                b.indices.resize(b.indices.size() - b.indices.size() % 3);
+                SDL_Texture* texture = sprite ? _textures.For(*sprite, scale) : nullptr;
+                if (sprite && !texture) {
+                    ++_stats.skipped;
+                    continue;
+                }
+                Batch& batch = *_batch;
+                if (texture != batch.texture || !SameClip(clip, batch.clip)) Flush();
+                batch.texture = texture;
+                batch.clip = clip;
+                const auto base = static_cast<int>(batch.vertices.size());
+                batch.vertices.insert(batch.vertices.end(), verts.begin(), verts.end());
+                for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+                    const int a = mesh.indices[t], bi = mesh.indices[t + 1], c = mesh.indices[t + 2];
+                    // A triangle with an index outside the mesh is left out, not drawn wild.
+                    if (a < 0 || bi < 0 || c < 0 || a >= n || bi >= n || c >= n) continue;
+                    batch.indices.insert(batch.indices.end(), {base + a, base + bi, base + c});
+                }
             }
             ++_stats.meshes;
             continue;
@@ -203,10 +371,7 @@ void SdlRenderer::Draw(const RenderList& list) {
             ++_stats.skipped;
             continue;
         }
-        if (!SameClip(clip, b.appliedClip)) {
-            SDL_RenderSetClipRect(_renderer, clip ? &*clip : nullptr);
-            b.appliedClip = clip;
-        }
+        ApplyClip(clip);
         const SDL_FPoint anchor = map(cmd.text.position);
         const auto w = static_cast<float>(e.width), h = static_cast<float>(e.height);
         const auto margin = static_cast<float>(e.margin);

@@ -2,8 +2,10 @@
 // SdlRenderer: draws a RenderList with an SDL renderer — a window's, or a software renderer on a
 // surface for headless screenshots. It does not own the SDL renderer and must go before it.
 //
-// Meshes go through SDL_RenderGeometry with per-vertex colours (tint and alpha); consecutive meshes
-// with the same texture and clip are drawn in one call. The list's y-up screen pixels are turned into
+// A quad that is a rectangle of one colour (a sprite, upright, turned or mirrored) is drawn as a texture
+// copy with colour and alpha modulation, which SDL's software renderer blits many times faster than it
+// fills triangles; every other mesh goes through SDL_RenderGeometry with per-vertex colours, consecutive
+// ones with the same texture and clip in one call. The list's y-up screen pixels are turned into
 // SDL's y-down output pixels, stretched if the output's size differs from Screen's (a high-DPI
 // drawable). A sprite's uv runs across its own rectangle and is mapped into its sheet rectangle here.
 // A sprite made in code with no image file draws as its vertex colours (a tinted rectangle); one whose
@@ -16,6 +18,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,8 +29,14 @@
 #include "engine/core/Result.h"
 #include "engine/render/RenderList.h"
 
+struct SDL_Rect;
+namespace engine {
+class Sprite;
+}
 struct SDL_Renderer;
 struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Vertex;
 
 namespace engine {
 
@@ -42,6 +51,7 @@ public:
     struct Stats {
         std::size_t meshes = 0;
         std::size_t geometryCalls = 0;
+        std::size_t copies = 0;   // rectangles drawn as texture copies or filled rectangles
         std::size_t texts = 0;
         std::size_t skipped = 0;  // commands with nothing drawable (no texture, empty clip, empty text)
     };
@@ -69,6 +79,10 @@ public:
 
 private:
     void Flush();
+    void ApplyClip(const std::optional<SDL_Rect>& clip);
+    // One quad: a copy when it is a rectangle of one colour, else triangles in the batch. False when
+    // the sprite's texture cannot be had.
+    bool DrawQuad(const SDL_Vertex* quad, const Sprite* sprite, float scale, const std::optional<SDL_Rect>& clip);
 
     SDL_Renderer* _renderer;
     std::unique_ptr<SdlFonts> _fonts;

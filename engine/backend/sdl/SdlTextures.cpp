@@ -12,34 +12,122 @@
 
 namespace engine {
 
-namespace {
-
-void Prepare(SDL_Texture* t) {
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-}
-
-}  // namespace
-
 SdlTextures::SdlTextures(SDL_Renderer* renderer) : _renderer(renderer) {
     SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer, &info) == 0 && info.max_texture_width > 0 && info.max_texture_height > 0)
-        _maxSide = std::min({kMaxSvgSide, info.max_texture_width, info.max_texture_height});
+    if (SDL_GetRendererInfo(renderer, &info) == 0) {
+        if (info.max_texture_width > 0 && info.max_texture_height > 0)
+            _maxSide = std::min({kMaxSvgSide, info.max_texture_width, info.max_texture_height});
+        _keepPixels = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    }
 }
 
 SdlTextures::~SdlTextures() { Clear(); }
 
 void SdlTextures::Clear() {
+    for (auto& [key, copy] : _modulated) SDL_DestroyTexture(copy.texture);
+    _modulated.clear();
     for (auto& [path, e] : _entries) {
-        if (e.image) SDL_DestroyTexture(e.image);
-        for (auto& [step, r] : e.rasters) SDL_DestroyTexture(r.texture);
+        if (e.image) Destroy(e.image);
+        for (auto& [step, r] : e.rasters) Destroy(r.texture);
+        for (auto& [size, r] : e.exact) Destroy(r.texture);
     }
     _entries.clear();
 }
 
+SDL_Texture* SdlTextures::Make(SDL_Surface* surface, const std::string& what) {
+    SDL_Surface* argb = surface->format->format == SDL_PIXELFORMAT_ARGB8888
+                            ? surface
+                            : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (argb != surface) SDL_FreeSurface(surface);
+    if (!argb) {
+        Debug::LogError("SdlTextures: cannot convert " + what + ": " + SDL_GetError());
+        return nullptr;
+    }
+    SDL_Texture* t = SDL_CreateTextureFromSurface(_renderer, argb);
+    if (!t) {
+        Debug::LogError("SdlTextures: cannot make a texture of " + what + ": " + SDL_GetError());
+        SDL_FreeSurface(argb);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    Info info;
+    info.opaque = true;
+    for (int y = 0; y < argb->h && info.opaque; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
+        for (int x = 0; x < argb->w; ++x)
+            if ((row[x] >> 24) != 0xFF) {
+                info.opaque = false;
+                break;
+            }
+    }
+    if (_keepPixels)
+        info.pixels = argb;
+    else
+        SDL_FreeSurface(argb);
+    _info[t] = info;
+    return t;
+}
+
+void SdlTextures::Destroy(SDL_Texture* texture) {
+    for (auto it = _modulated.lower_bound({texture, 0u}); it != _modulated.end() && it->first.first == texture;) {
+        SDL_DestroyTexture(it->second.texture);
+        it = _modulated.erase(it);
+    }
+    if (auto it = _info.find(texture); it != _info.end()) {
+        if (it->second.pixels) SDL_FreeSurface(it->second.pixels);
+        _info.erase(it);
+    }
+    SDL_DestroyTexture(texture);
+}
+
+bool SdlTextures::IsOpaque(SDL_Texture* texture) const {
+    const auto it = _info.find(texture);
+    return it != _info.end() && it->second.opaque;
+}
+
+SDL_Texture* SdlTextures::Modulated(SDL_Texture* texture, std::uint32_t rgba) {
+    if (rgba == 0xFFFFFFFFu) return texture;
+    const auto info = _info.find(texture);
+    if (info == _info.end() || !info->second.pixels) return texture;
+    const auto key = std::make_pair(texture, rgba);
+    if (auto it = _modulated.find(key); it != _modulated.end()) {
+        it->second.lastUse = _frame;
+        return it->second.texture;
+    }
+    if (_modulated.size() >= kMaxModulated) {
+        auto oldest = std::min_element(_modulated.begin(), _modulated.end(),
+                                       [](const auto& a, const auto& b) { return a.second.lastUse < b.second.lastUse; });
+        SDL_DestroyTexture(oldest->second.texture);
+        _modulated.erase(oldest);
+    }
+    const SDL_Surface* src = info->second.pixels;
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, src->w, src->h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return texture;
+    const std::uint32_t mr = rgba >> 24, mg = (rgba >> 16) & 0xFF, mb = (rgba >> 8) & 0xFF, ma = rgba & 0xFF;
+    // (v * m + 127) / 255, the rounding SDL's own modulation uses, near enough.
+    const auto mul = [](std::uint32_t v, std::uint32_t m) { return (v * m + 127) / 255; };
+    for (int y = 0; y < src->h; ++y) {
+        const auto* in = reinterpret_cast<const std::uint32_t*>(static_cast<const Uint8*>(src->pixels) + y * src->pitch);
+        auto* o = reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
+        for (int x = 0; x < src->w; ++x) {
+            const std::uint32_t p = in[x];
+            o[x] = (mul(p >> 24, ma) << 24) | (mul((p >> 16) & 0xFF, mr) << 16) | (mul((p >> 8) & 0xFF, mg) << 8) |
+                   mul(p & 0xFF, mb);
+        }
+    }
+    SDL_Texture* t = SDL_CreateTextureFromSurface(_renderer, out);
+    SDL_FreeSurface(out);
+    if (!t) return texture;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    _modulated[key] = {t, _frame};
+    return t;
+}
+
 std::size_t SdlTextures::textureCount() const {
     std::size_t n = 0;
-    for (const auto& [path, e] : _entries) n += (e.image ? 1 : 0) + e.rasters.size();
+    for (const auto& [path, e] : _entries) n += (e.image ? 1 : 0) + e.rasters.size() + e.exact.size();
     return n;
 }
 
@@ -69,26 +157,13 @@ bool SdlTextures::Load(const std::string& path, Entry& entry) {
         Debug::LogError("SdlTextures: cannot load " + path + ": " + IMG_GetError());
         return false;
     }
-    entry.image = SDL_CreateTextureFromSurface(_renderer, surface);
-    SDL_FreeSurface(surface);
-    if (!entry.image) {
-        Debug::LogError("SdlTextures: cannot make a texture of " + path + ": " + SDL_GetError());
-        return false;
-    }
-    Prepare(entry.image);
-    return true;
+    entry.image = Make(surface, path);
+    return entry.image != nullptr;
 }
 
-SDL_Texture* SdlTextures::Rasterise(const std::string& path, Entry& entry, const Sprite& sprite, int step) {
-    const float scale = std::exp2(static_cast<float>(step) / kStepsPerOctave);
-    float w = static_cast<float>(std::max(1, sprite.textureWidth())) * scale;
-    float h = static_cast<float>(std::max(1, sprite.textureHeight())) * scale;
-    // Past the largest texture the renderer takes, rasterise at that and let it stretch.
-    const float fit = std::min(1.f, static_cast<float>(_maxSide) / std::max(w, h));
-    w = std::max(1.f, std::round(w * fit));
-    h = std::max(1.f, std::round(h * fit));
+SDL_Texture* SdlTextures::Rasterise(const std::string& path, Entry& entry, int width, int height) {
     SDL_RWops* rw = SDL_RWFromConstMem(entry.bytes.data(), static_cast<int>(entry.bytes.size()));
-    SDL_Surface* surface = rw ? IMG_LoadSizedSVG_RW(rw, static_cast<int>(w), static_cast<int>(h)) : nullptr;
+    SDL_Surface* surface = rw ? IMG_LoadSizedSVG_RW(rw, width, height) : nullptr;
     if (rw) SDL_RWclose(rw);
     if (!surface) {
         Debug::LogError("SdlTextures: cannot rasterise " + path + ": " + IMG_GetError());
@@ -96,45 +171,86 @@ SDL_Texture* SdlTextures::Rasterise(const std::string& path, Entry& entry, const
         return nullptr;
     }
     ++_rasterisations;
-    SDL_Texture* t = SDL_CreateTextureFromSurface(_renderer, surface);
-    SDL_FreeSurface(surface);
-    if (!t) {
-        Debug::LogError("SdlTextures: cannot make a texture of " + path + ": " + SDL_GetError());
-        return nullptr;
-    }
-    Prepare(t);
-    entry.rasters[step] = {t, _frame};
-    return t;
+    return Make(surface, path);
 }
 
-SDL_Texture* SdlTextures::For(const Sprite& sprite, float scale) {
+SdlTextures::Entry* SdlTextures::EntryFor(const Sprite& sprite) {
     const std::string path = sprite.file().string();
     if (path.empty()) return nullptr;
     auto [it, inserted] = _entries.try_emplace(path);
     Entry& entry = it->second;
     if (inserted && !Load(path, entry)) entry.failed = true;
-    if (entry.failed) return nullptr;
-    if (!entry.svg) return entry.image;
+    return entry.failed ? nullptr : &entry;
+}
+
+bool SdlTextures::IsSvg(const Sprite& sprite) {
+    const Entry* e = EntryFor(sprite);
+    return e && e->svg;
+}
+
+SDL_Texture* SdlTextures::For(const Sprite& sprite, float scale) {
+    Entry* entry = EntryFor(sprite);
+    if (!entry) return nullptr;
+    if (!entry->svg) return entry->image;
 
     int step = static_cast<int>(std::lround(std::log2(StepScale(scale)) * kStepsPerOctave));
     // Steps past the largest texture (or below a pixel) would all rasterise the same picture.
     const float longest = static_cast<float>(std::max({1, sprite.textureWidth(), sprite.textureHeight()}));
     step = std::clamp(step, static_cast<int>(std::ceil(std::log2(1.f / longest) * kStepsPerOctave)),
                       static_cast<int>(std::floor(std::log2(static_cast<float>(_maxSide) / longest) * kStepsPerOctave)));
-    if (auto r = entry.rasters.find(step); r != entry.rasters.end()) {
+    if (auto r = entry->rasters.find(step); r != entry->rasters.end()) {
         r->second.lastUse = _frame;
         return r->second.texture;
     }
-    return Rasterise(path, entry, sprite, step);
+    const float stepScale = std::exp2(static_cast<float>(step) / kStepsPerOctave);
+    float w = static_cast<float>(std::max(1, sprite.textureWidth())) * stepScale;
+    float h = static_cast<float>(std::max(1, sprite.textureHeight())) * stepScale;
+    // Past the largest texture the renderer takes, rasterise at that and let it stretch.
+    const float fit = std::min(1.f, static_cast<float>(_maxSide) / std::max(w, h));
+    w = std::max(1.f, std::round(w * fit));
+    h = std::max(1.f, std::round(h * fit));
+    SDL_Texture* t = Rasterise(sprite.file().string(), *entry, static_cast<int>(w), static_cast<int>(h));
+    if (t) entry->rasters[step] = {t, _frame};
+    return t;
+}
+
+SDL_Texture* SdlTextures::Exact(const Sprite& sprite, int width, int height) {
+    if (width < 1 || height < 1 || width > _maxSide || height > _maxSide) return nullptr;
+    Entry* entry = EntryFor(sprite);
+    if (!entry || !entry->svg) return nullptr;
+    const auto key = std::make_pair(width, height);
+    if (auto r = entry->exact.find(key); r != entry->exact.end()) {
+        r->second.lastUse = _frame;
+        return r->second.texture;
+    }
+    if (_exactMade >= kExactPerFrame) return nullptr;
+    ++_exactMade;
+    SDL_Texture* t = Rasterise(sprite.file().string(), *entry, width, height);
+    if (t) entry->exact[key] = {t, _frame};
+    return t;
 }
 
 void SdlTextures::EndFrame() {
     ++_frame;
-    if (_frame % 60 != 0) return;  // a sweep a second is plenty
+    _exactMade = 0;
+    if (_frame % 10 == 0) {
+        std::erase_if(_modulated, [this](auto& kv) {
+            if (_frame - kv.second.lastUse <= kEvictModulatedAfterFrames) return false;
+            SDL_DestroyTexture(kv.second.texture);
+            return true;
+        });
+        for (auto& [path, e] : _entries)
+            std::erase_if(e.exact, [this](auto& kv) {
+                if (_frame - kv.second.lastUse <= kEvictExactAfterFrames) return false;
+                Destroy(kv.second.texture);
+                return true;
+            });
+    }
+    if (_frame % 60 != 0) return;  // a sweep a second is plenty for rasters
     for (auto& [path, e] : _entries)
         std::erase_if(e.rasters, [this](auto& kv) {
             if (_frame - kv.second.lastUse <= kEvictAfterFrames) return false;
-            SDL_DestroyTexture(kv.second.texture);
+            Destroy(kv.second.texture);
             return true;
         });
 }

@@ -7,13 +7,21 @@
 // costs a few rasterisations, not one a frame, and never looks blurred by more than a step. Rasters
 // not drawn for kEvictAfterFrames frames are freed. A file that fails to load is reported once and
 // not tried again while this object lives.
+//
+// For SDL's software renderer, which blits a picture one to one fast but stretched, tinted or faded ones
+// several times slower, it also rasterises an upright SVG sprite at exactly its drawn size (Exact; at
+// most kExactPerFrame new sizes a frame, the step rasters filling in meanwhile, and each size freed
+// after kEvictExactAfterFrames frames unused), keeps each texture's pixels to make tinted copies on
+// demand (Modulated), and notes which textures are wholly opaque, so they can be copied unblended.
 
 #include <cstdint>
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 
 namespace engine {
@@ -25,6 +33,10 @@ public:
     static constexpr int kStepsPerOctave = 8;
     static constexpr int kMaxSvgSide = 4096;
     static constexpr std::uint64_t kEvictAfterFrames = 600;
+    static constexpr std::uint64_t kEvictModulatedAfterFrames = 30;
+    static constexpr std::size_t kMaxModulated = 512;
+    static constexpr int kExactPerFrame = 16;
+    static constexpr std::uint64_t kEvictExactAfterFrames = 60;
 
     explicit SdlTextures(SDL_Renderer* renderer);
     ~SdlTextures();
@@ -34,8 +46,20 @@ public:
     // The texture holding the sprite's whole image file, rasterised for `scale` screen pixels per
     // image pixel when it is an SVG. Null when the file cannot be loaded.
     SDL_Texture* For(const Sprite& sprite, float scale);
+    // Software renderer: the sprite's SVG rasterised at exactly `width` x `height` pixels (its whole
+    // image). Null when it is not an SVG, the size is out of range, or this frame's budget is spent.
+    SDL_Texture* Exact(const Sprite& sprite, int width, int height);
+    // True once the sprite's file is known to be an SVG.
+    bool IsSvg(const Sprite& sprite);
     // The scale an SVG is rasterised at for a drawn scale: the next step up.
     static float StepScale(float scale);
+
+    // True if every pixel of the texture (one of these) is opaque.
+    bool IsOpaque(SDL_Texture* texture) const;
+    // The texture with `rgba` (0..255 each) multiplied in, for the software renderer; the texture
+    // itself when the colour is opaque white or its pixels were not kept. Owned here.
+    SDL_Texture* Modulated(SDL_Texture* texture, std::uint32_t rgba);
+    bool keepsPixels() const { return _keepPixels; }
 
     // Counts the frame and frees rasters left unused too long.
     void EndFrame();
@@ -45,8 +69,21 @@ public:
     // SVG rasterisations so far (each step of each file counts once while it is kept).
     std::size_t rasterisations() const { return _rasterisations; }
     std::size_t textureCount() const;
+    std::size_t modulatedCount() const { return _modulated.size(); }
 
 private:
+    struct Info {
+        bool opaque = false;
+        SDL_Surface* pixels = nullptr;  // ARGB8888, kept for tinted copies (software renderer only)
+    };
+    struct Copy {
+        SDL_Texture* texture = nullptr;
+        std::uint64_t lastUse = 0;
+    };
+    // A texture made from the surface (which it takes), noted in _info.
+    SDL_Texture* Make(SDL_Surface* surface, const std::string& what);
+    void Destroy(SDL_Texture* texture);
+
     struct Raster {
         SDL_Texture* texture = nullptr;
         std::uint64_t lastUse = 0;
@@ -57,16 +94,23 @@ private:
         std::string bytes;             // an SVG's text, kept to rasterise further sizes
         SDL_Texture* image = nullptr;  // a PNG's texture
         std::map<int, Raster> rasters; // an SVG's, by scale step
+        std::map<std::pair<int, int>, Raster> exact;  // an SVG's, by exact size (software renderer)
     };
 
     bool Load(const std::string& path, Entry& entry);
-    SDL_Texture* Rasterise(const std::string& path, Entry& entry, const Sprite& sprite, int step);
+    // The sprite's entry, loaded on first use; null when its file cannot be used.
+    Entry* EntryFor(const Sprite& sprite);
+    SDL_Texture* Rasterise(const std::string& path, Entry& entry, int width, int height);
 
     SDL_Renderer* _renderer;
+    bool _keepPixels = false;
     std::unordered_map<std::string, Entry> _entries;
+    std::unordered_map<SDL_Texture*, Info> _info;
+    std::map<std::pair<SDL_Texture*, std::uint32_t>, Copy> _modulated;
     std::uint64_t _frame = 0;
     std::size_t _rasterisations = 0;
     int _maxSide = kMaxSvgSide;
+    int _exactMade = 0;  // this frame
 };
 
 }  // namespace engine

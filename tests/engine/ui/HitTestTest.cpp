@@ -23,6 +23,7 @@ protected:
         return hit ? hit.widget->gameObject().name : "(none)";
     }
 
+public:  // the cases below change them
     UIPanel* lowPanel = nullptr;
     UIPanel* highPanel = nullptr;
     UIWidget* low = nullptr;
@@ -59,9 +60,7 @@ TEST_F(OverlapTest, TopmostTouchableWidgetWins) {
          },
          "(none)"},
     };
-    for (const OverlapCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        // Fresh state for each case.
+    auto reset = [this] {
         lowPanel->depth = 1;
         highPanel->depth = 2;
         low->depth = 10;
@@ -74,15 +73,20 @@ TEST_F(OverlapTest, TopmostTouchableWidgetWins) {
         }
         highPanel->alpha = 1.f;
         highPanel->gameObject().SetActive(true);
+    };
+    for (const OverlapCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
         c.change(*this);
         EXPECT_EQ(HitAt(Px(20, 20)), c.expected);
     }
+    reset();
     // Outside "high" but inside "low", the low one is hit whatever the depths.
     EXPECT_EQ(HitAt(Px(-45, -45)), "Low");
 }
 
 TEST_F(OverlapTest, HitFollowsTheWidgetsTransformAndPivot) {
-    high->pivot = UIPivot::BottomLeft;  // covers (10, 10) .. (110, 110)
+    high->pivot = UIPivot::BottomLeft;                   // covers (10, 10) .. (110, 110)
     high->transform().SetLocalScale({0.5f, 0.5f, 1.f});  // now (10, 10) .. (60, 60)
     EXPECT_EQ(HitAt(Px(55, 55)), "High");
     EXPECT_EQ(HitAt(Px(65, 15)), "(none)");

@@ -69,16 +69,36 @@ struct DragCase {
 TEST_F(TouchTest, ClickOrDragByDistance) {
     const DragCase cases[] = {
         {"still", {}, false, UIClickNotification::BasedOnDelta, {"press", "release", "click"}, false},
-        {"below the drag threshold", {{3, 0}}, false, UIClickNotification::BasedOnDelta,
-         {"press", "release", "click"}, false},
-        {"dragged, within the click threshold", {{10, 0}, {30, 0}}, false, UIClickNotification::BasedOnDelta,
-         {"press", "dragstart", "drag 10,0", "drag 20,0", "dragend", "release", "click"}, false},
-        {"dragged beyond the click threshold", {{30, 0}, {45, 0}}, false, UIClickNotification::BasedOnDelta,
-         {"press", "dragstart", "drag 30,0", "drag 15,0", "dragend", "release"}, true},
-        {"a handler refuses the click", {{10, 0}}, true, UIClickNotification::None,
-         {"press", "dragstart", "drag 10,0", "dragend", "release"}, false},
-        {"a handler wants the click whatever the distance", {{30, 0}, {45, 0}}, true, UIClickNotification::Always,
-         {"press", "dragstart", "drag 30,0", "drag 15,0", "dragend", "release", "click"}, true},
+        {"below the drag threshold",
+         {{3, 0}},
+         false,
+         UIClickNotification::BasedOnDelta,
+         {"press", "release", "click"},
+         false},
+        {"dragged, within the click threshold",
+         {{10, 0}, {30, 0}},
+         false,
+         UIClickNotification::BasedOnDelta,
+         {"press", "dragstart", "drag 10,0", "drag 20,0", "dragend", "release", "click"},
+         false},
+        {"dragged beyond the click threshold",
+         {{30, 0}, {45, 0}},
+         false,
+         UIClickNotification::BasedOnDelta,
+         {"press", "dragstart", "drag 30,0", "drag 15,0", "dragend", "release"},
+         true},
+        {"a handler refuses the click",
+         {{10, 0}},
+         true,
+         UIClickNotification::None,
+         {"press", "dragstart", "drag 10,0", "dragend", "release"},
+         false},
+        {"a handler wants the click whatever the distance",
+         {{30, 0}, {45, 0}},
+         true,
+         UIClickNotification::Always,
+         {"press", "dragstart", "drag 30,0", "drag 15,0", "dragend", "release", "click"},
+         true},
     };
     // Widget A is 100 wide: a 45-pixel move stays over it, so only the distance decides.
     const glm::vec2 start = Px(-240, 0);
@@ -176,7 +196,8 @@ TEST_F(UITest, ConversionsFollowTheScreen) {
     // A local position under a moved and scaled parent.
     GameObject* parent = Node("Parent", nullptr, 100, 0);
     parent->transform().SetLocalScale({2.f, 2.f, 1.f});
-    const glm::vec3 local = camera->ScreenToLocal({500.f + 300.f * 1000.f / 750.f, 500.f}, parent->transform());
+    const glm::vec3 local =
+        camera->ScreenToLocal({500.f + 300.f * 1000.f / 750.f, 500.f}, parent->transform());
     EXPECT_NEAR(local.x, 100.f, 1e-3f);
     EXPECT_NEAR(local.y, 0.f, 1e-3f);
 }

@@ -24,7 +24,8 @@
 
 namespace uitest {
 
-// Writes every notification as a short line ("press", "release", "click", "dragstart", "drag 3,0", "dragend").
+// Writes every notification as a short line ("press", "release", "click", "dragstart", "drag 3,0",
+// "dragend").
 class Recorder : public engine::Behaviour, public engine::UIEventHandler {
 public:
     std::vector<std::string> log;
@@ -38,7 +39,8 @@ public:
         if (overrideClick) engine::UICamera::currentTouch().clickNotification = setOnDragStart;
     }
     void OnDrag(glm::vec2 d) override {
-        log.push_back("drag " + std::to_string(static_cast<int>(d.x)) + "," + std::to_string(static_cast<int>(d.y)));
+        log.push_back("drag " + std::to_string(static_cast<int>(d.x)) + "," +
+                      std::to_string(static_cast<int>(d.y)));
     }
     void OnDragEnd() override { log.push_back("dragend"); }
     void OnScroll(float d) override { log.push_back("scroll " + std::to_string(static_cast<int>(d))); }
@@ -54,7 +56,8 @@ protected:
         engine::Localization::Reset();
         rootObject = engine::GameObject::Create("UI");
         root = rootObject->AddComponent<engine::UIRoot>();
-        camera = engine::GameObject::Create("Camera", &rootObject->transform())->AddComponent<engine::UICamera>();
+        camera =
+            engine::GameObject::Create("Camera", &rootObject->transform())->AddComponent<engine::UICamera>();
     }
     void TearDown() override {
         input.ReleaseAll();
@@ -66,7 +69,8 @@ protected:
     // An object under `parent` (the root by default) at local (x, y).
     engine::GameObject* Node(const std::string& name, engine::GameObject* parent = nullptr, float x = 0.f,
                              float y = 0.f) {
-        engine::GameObject* g = engine::GameObject::Create(name, &(parent ? parent : rootObject)->transform());
+        engine::GameObject* g =
+            engine::GameObject::Create(name, &(parent ? parent : rootObject)->transform());
         g->transform().SetLocalPosition({x, y, 0.f});
         return g;
     }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Debug.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/World.h"
 #include "game/stage/BehaviourWithInit.h"
 #include "game/stage/SingletonRegistry.h"
@@ -18,6 +19,7 @@ using engine::World;
 
 class Hub : public game::SceneSingleton<Hub> {
 public:
+    static void Reflect(engine::TypeInfo<Hub>& t) { ReflectSceneSingleton(t); }
     int initCount = 0;
 
 protected:
@@ -126,4 +128,16 @@ TEST_F(SceneSingletonTest, InitRunsAtMostOnceEvenWhenItAsksForItself) {
     EXPECT_TRUE(b->IsInitialized());
 }
 
+TEST_F(SceneSingletonTest, TheDriverSeesTheInitialisationFlagAndTheAccessorOnTheHub) {
+    Hub* hub = GameObject::Create("GameManager")->AddComponent<Hub>();
+    auto initialised = engine::GetMember(*hub, "_isInitialized");
+    ASSERT_TRUE(initialised) << initialised.error().message();
+    EXPECT_EQ(initialised.value(), true);
+    auto found = engine::GetMember(*hub, "Instance");
+    ASSERT_TRUE(found) << found.error().message();
+    EXPECT_FALSE(found.value().is_null());
+}
+
 }  // namespace
+
+FINBITE_REGISTER_COMPONENT_AS(Hub, "SceneSingletonTestHub")

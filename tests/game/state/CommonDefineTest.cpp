@@ -256,4 +256,14 @@ TEST_F(CommonDefineTest, TheDriverReachesSavedValuesAndConstantsByName) {
     EXPECT_EQ(unlocked.value(), 1);
 }
 
+TEST(CommonDefineRegistration, EveryTypeTheSavedSettingsUseIsRegistered) {
+    for (const std::string& line : engine::TypeRegistry::CheckRegistrations())
+        for (const char* ours : {"CommonDefine", "ControlType", "JoystickSpeed", "CustomVibration", "EVibrationType"})
+            EXPECT_EQ(line.find(ours), std::string::npos) << line;
+    EXPECT_TRUE(engine::TypeRegistry::FindEnum("ControlType"));
+    EXPECT_TRUE(engine::TypeRegistry::FindEnum("JoystickSpeed"));
+    EXPECT_TRUE(engine::TypeRegistry::FindEnum("EVibrationType"));
+    EXPECT_TRUE(engine::TypeRegistry::FindStatic("CustomVibration"));
+}
+
 }  // namespace
