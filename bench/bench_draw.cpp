@@ -1,12 +1,12 @@
 // A game frame's drawing at 1334 x 750 with the software renderer: a full-screen background, 400
 // sprites (a quarter turned, some mirrored, tinted, overlapping) and an interface of 30 sprites and 30
 // labels. BM_BuildFrame times the world renderer filling the list; BM_DrawFrame the backend drawing
-// it (what a headless screenshot and the software fallback pay each frame).
+// it (what a headless screenshot and the software fallback pay each frame), with a quarter of the
+// sprites turned (turned:1) and with every sprite upright (turned:0).
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,7 +35,8 @@ struct Frame {
     WorldRenderer renderer{world};
     std::unique_ptr<SdlOffscreen> offscreen;
 
-    Frame() {
+    // `turned`: a quarter of the sprites at an angle (SDL's software renderer turns pictures slowly).
+    explicit Frame(bool turned) {
         Debug::SetEcho(false);
         Screen::SetResolution(1334, 750);
         WorldRenderer::SetCurrent(&renderer);
@@ -51,22 +52,21 @@ struct Frame {
         cam->AddComponent<Camera>()->orthographicSize = 3.75f;
 
         // The background: one sprite over the whole view.
-        const bool noBg = std::getenv("NOBG"), noRot = std::getenv("NOROT"), noUi = std::getenv("NOUI"); const int count = std::getenv("COUNT") ? std::atoi(std::getenv("COUNT")) : 400;
         auto* bg = GameObject::Create("Background")->AddComponent<SpriteRenderer>();
         bg->sprite = Sprite::Load("Sprites/Gallery/Square");
         bg->color = {0.1f, 0.3f, 0.45f, 1.f};
-        bg->sortingOrder = -100; if (noBg) bg->SetEnabled(false);
+        bg->sortingOrder = -100;
         bg->transform().SetLocalScale({13.4f / 0.64f, 7.5f / 0.64f, 1.f});
 
         const char* sprites[] = {"Sprites/Gallery/Fish", "Sprites/Gallery/Bubble", "Sprites/Gallery/Star",
                                  "Sprites/Gallery/Arrow"};
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < 400; ++i) {
             auto* r = GameObject::Create("Sprite")->AddComponent<SpriteRenderer>();
             r->sprite = Sprite::Load(sprites[i % 4]);
             r->transform().SetPosition({Random::Range(-6.5f, 6.5f), Random::Range(-3.6f, 3.6f), 0.f});
             const float s = Random::Range(0.3f, 0.8f);
             r->transform().SetLocalScale({s, s, 1.f});
-            if (!noRot && i % 4 == 0) r->transform().SetLocalEulerZ(Random::Range(0.f, 360.f));
+            if (turned && i % 4 == 0) r->transform().SetLocalEulerZ(Random::Range(0.f, 360.f));
             r->flipX = i % 3 == 0;
             r->color = {1.f, Random::Range(0.6f, 1.f), Random::Range(0.6f, 1.f), i % 5 == 0 ? 0.7f : 1.f};
             r->sortingOrder = Random::Range(0, 5);
@@ -74,7 +74,7 @@ struct Frame {
 
         GameObject* ui = GameObject::Create("Interface");
         ui->AddComponent<UIRoot>();
-        for (int i = 0; i < (noUi ? 0 : 30); ++i) {
+        for (int i = 0; i < 30; ++i) {
             GameObject* button = GameObject::Create("Button", &ui->transform());
             button->transform().SetLocalPosition({-600.f + (i % 10) * 130.f, -300.f + (i / 10) * 120.f, 0.f});
             auto* sprite = button->AddComponent<UISprite>();
@@ -102,7 +102,7 @@ struct Frame {
 };
 
 void BM_BuildFrame(benchmark::State& state) {
-    Frame f;
+    Frame f(true);
     for (auto _ : state) {
         f.renderer.Build();
         benchmark::DoNotOptimize(f.renderer.list().commands.data());
@@ -112,13 +112,14 @@ void BM_BuildFrame(benchmark::State& state) {
 BENCHMARK(BM_BuildFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawFrame(benchmark::State& state) {
-    Frame f;
+    Frame f(state.range(0) != 0);
     if (!f.offscreen) {
         state.SkipWithError("no SDL offscreen renderer");
         return;
     }
     const RenderList& list = f.renderer.list();
-    (void)f.offscreen->Draw(list);  // textures and text rendered once, as after the first frame
+    // Textures rasterised and text rendered, as after the first frames of a scene.
+    for (int i = 0; i < 60; ++i) (void)f.offscreen->Draw(list);
     for (auto _ : state) {
         (void)f.offscreen->Draw(list);
         benchmark::DoNotOptimize(f.offscreen->surface()->pixels);
@@ -129,6 +130,6 @@ void BM_DrawFrame(benchmark::State& state) {
     state.counters["copies"] = static_cast<double>(stats.copies);
     state.counters["geometryCalls"] = static_cast<double>(stats.geometryCalls);
 }
-BENCHMARK(BM_DrawFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawFrame)->ArgName("turned")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace

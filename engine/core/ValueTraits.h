@@ -391,7 +391,12 @@ struct ValueTraits<Color> : PlainValueTraits {
                          : key == "b" ? &c.b
                          : key == "a" ? &c.a
                                       : nullptr;
-        if (!channel) return Fail("Color has no member '" + std::string(key) + "'");
+        if (!channel) {
+            std::string why = "Color has no member '";
+            why += key;
+            why += '\'';
+            return Fail(why);
+        }
         return ValuePtr{channel, &ValueTypeOf<float>()};
     }
 };
@@ -454,7 +459,13 @@ struct ValueTraits<std::vector<E, A>> {
     using List = std::vector<E, A>;
     using Elem = ValueTraits<E>;
 
-    static std::string Name() { return "list<" + Elem::Name() + ">"; }
+    static std::string Name() {
+        // Built by appending: g++ 12 at -O3 warns falsely (-Wrestrict) on "literal" + std::string.
+        std::string n = "list<";
+        n += Elem::Name();
+        n += '>';
+        return n;
+    }
     static bool Prefers(const json& j) { return j.is_array(); }
     static json ToJson(const List& v, RefResolver& r) {
         json out = json::array();

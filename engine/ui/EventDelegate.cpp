@@ -95,6 +95,10 @@ int EventDelegate::Validate(const std::vector<EventDelegate>& list, std::string_
     return bad;
 }
 
+std::string ValueTraits<EventDelegate>::Name() {
+    return "EventDelegate";
+}
+
 json ValueTraits<EventDelegate>::ToJson(const EventDelegate& d, RefResolver& r) {
     json out = json::object();
     Object* t = d.target.get();

@@ -59,7 +59,8 @@ struct EventDelegate {
 // left out. The target is resolved like any reference field (null for none).
 template <>
 struct ValueTraits<EventDelegate> {
-    static std::string Name() { return "EventDelegate"; }
+    // Out of line: g++ 12 at -O3 warns falsely on "list<" + Name() when it sees a short literal here.
+    static std::string Name();
     static bool Prefers(const json& j) { return j.is_object(); }
     static json ToJson(const EventDelegate& d, RefResolver& r);
     static Result<void> FromJson(const json& j, EventDelegate& out, RefResolver& r);

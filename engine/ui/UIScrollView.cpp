@@ -15,8 +15,6 @@
 namespace engine {
 
 namespace {
-// How hard content springs back inside the clip region.
-constexpr float kRestrictStrength = 13.f;
 // Share of the latest frame's speed in the running speed estimate.
 constexpr float kVelocityBlend = 0.5f;
 constexpr float kNoMomentum = 1e-3f;
@@ -34,6 +32,7 @@ void UIScrollView::Reflect(TypeInfo<UIScrollView>& t) {
         .Field("restrictWithinPanel", &UIScrollView::restrictWithinPanel)
         .Field("momentumAmount", &UIScrollView::momentumAmount)
         .Field("dampenStrength", &UIScrollView::dampenStrength)
+        .Field("springStrength", &UIScrollView::springStrength)
         .Property("isDragging", &UIScrollView::isDragging)
         .Property("currentMomentum", &UIScrollView::currentMomentum)
         .Method("RestrictWithinBounds", &UIScrollView::RestrictWithinBounds)
@@ -136,7 +135,7 @@ bool UIScrollView::RestrictWithinBounds(bool instant) {
         if (auto* sp = GetComponent<SpringPanel>()) sp->SetEnabled(false);
         p->MoveKeepingClip(target);
     } else {
-        SpringPanel::Begin(gameObject(), target, kRestrictStrength);
+        SpringPanel::Begin(gameObject(), target, springStrength);
     }
     return true;
 }

@@ -37,8 +37,9 @@ public:
     UIScrollMovement movement = UIScrollMovement::Horizontal;
     UIDragEffect dragEffect = UIDragEffect::MomentumAndSpring;
     bool restrictWithinPanel = true;
-    float momentumAmount = 1.f;  // scales the glide after a release
-    float dampenStrength = 9.f;  // how fast the glide dies away
+    float momentumAmount = 1.f;   // scales the glide after a release
+    float dampenStrength = 9.f;   // how fast the glide dies away
+    float springStrength = 13.f;  // how hard content springs back in line with the clip region
 
     Event<> onDragStarted;
     Event<> onDragFinished;

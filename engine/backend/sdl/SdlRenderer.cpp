@@ -246,9 +246,19 @@ bool SdlRenderer::DrawQuad(const SDL_Vertex* quad, const Sprite* sprite, float s
     }
     const SDL_Color c = r->color;
     SDL_Texture* drawn = texture;
+    int flip = r->flip;
     if (software) {
-        // The software renderer modulates slowly: draw a copy with the colour baked in.
-        drawn = _textures.Modulated(texture, (Uint32{c.r} << 24) | (Uint32{c.g} << 16) | (Uint32{c.b} << 8) | c.a);
+        // The software renderer modulates and mirrors slowly: draw a copy with the colour (and, upright,
+        // the mirroring) baked in. The source rectangle mirrors with it.
+        const int baked = r->angle == 0.0 ? flip : 0;
+        drawn = _textures.Modulated(texture, (Uint32{c.r} << 24) | (Uint32{c.g} << 16) | (Uint32{c.b} << 8) | c.a, baked);
+        if (drawn != texture && baked != 0) {
+            int texW = 0, texH = 0;
+            SDL_QueryTexture(texture, nullptr, nullptr, &texW, &texH);
+            if (baked & SDL_FLIP_HORIZONTAL) src->x = texW - (src->x + src->w);
+            if (baked & SDL_FLIP_VERTICAL) src->y = texH - (src->y + src->h);
+            flip = SDL_FLIP_NONE;
+        }
     }
     if (drawn == texture) {
         SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
@@ -260,7 +270,10 @@ bool SdlRenderer::DrawQuad(const SDL_Vertex* quad, const Sprite* sprite, float s
     // In software, turning and unblended stretching are several times cheaper without filtering.
     const bool nearest = software && (r->angle != 0.0 || (opaque && !oneToOne));
     if (nearest) SDL_SetTextureScaleMode(drawn, SDL_ScaleModeNearest);
-    SDL_RenderCopyExF(_renderer, drawn, &*src, &dst, r->angle, nullptr, static_cast<SDL_RendererFlip>(r->flip));
+    if (r->angle == 0.0 && flip == SDL_FLIP_NONE)
+        SDL_RenderCopyF(_renderer, drawn, &*src, &dst);
+    else
+        SDL_RenderCopyExF(_renderer, drawn, &*src, &dst, r->angle, nullptr, static_cast<SDL_RendererFlip>(flip));
     if (nearest) SDL_SetTextureScaleMode(drawn, SDL_ScaleModeLinear);
     ++_stats.copies;
     return true;
@@ -271,6 +284,7 @@ void SdlRenderer::Draw(const RenderList& list) {
     Batch& b = *_batch;
     b.vertices.clear();
     b.indices.clear();
+    b.texture = nullptr;
     b.clip.reset();
 
     int outW = 0, outH = 0;

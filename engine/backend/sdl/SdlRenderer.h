@@ -5,7 +5,10 @@
 // A quad that is a rectangle of one colour (a sprite, upright, turned or mirrored) is drawn as a texture
 // copy with colour and alpha modulation, which SDL's software renderer blits many times faster than it
 // fills triangles; every other mesh goes through SDL_RenderGeometry with per-vertex colours, consecutive
-// ones with the same texture and clip in one call. The list's y-up screen pixels are turned into
+// ones with the same texture and clip in one call. On the software renderer, upright SVG sprites are
+// drawn from rasters of exactly their size, tints and mirroring are baked into cached copies, wholly
+// opaque pictures are copied unblended, and turned ones are sampled without filtering (see
+// SdlTextures): the costs of SDL's software blitters, not of the picture. The list's y-up screen pixels are turned into
 // SDL's y-down output pixels, stretched if the output's size differs from Screen's (a high-DPI
 // drawable). A sprite's uv runs across its own rectangle and is mapped into its sheet rectangle here.
 // A sprite made in code with no image file draws as its vertex colours (a tinted rectangle); one whose
@@ -30,15 +33,14 @@
 #include "engine/render/RenderList.h"
 
 struct SDL_Rect;
-namespace engine {
-class Sprite;
-}
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
 struct SDL_Vertex;
 
 namespace engine {
+
+class Sprite;
 
 class SdlRenderer {
 public:

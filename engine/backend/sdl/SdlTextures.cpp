@@ -70,7 +70,7 @@ SDL_Texture* SdlTextures::Make(SDL_Surface* surface, const std::string& what) {
 }
 
 void SdlTextures::Destroy(SDL_Texture* texture) {
-    for (auto it = _modulated.lower_bound({texture, 0u}); it != _modulated.end() && it->first.first == texture;) {
+    for (auto it = _modulated.lower_bound({texture, std::uint64_t{0}}); it != _modulated.end() && it->first.first == texture;) {
         SDL_DestroyTexture(it->second.texture);
         it = _modulated.erase(it);
     }
@@ -86,11 +86,12 @@ bool SdlTextures::IsOpaque(SDL_Texture* texture) const {
     return it != _info.end() && it->second.opaque;
 }
 
-SDL_Texture* SdlTextures::Modulated(SDL_Texture* texture, std::uint32_t rgba) {
-    if (rgba == 0xFFFFFFFFu) return texture;
+SDL_Texture* SdlTextures::Modulated(SDL_Texture* texture, std::uint32_t rgba, int flip) {
+    flip &= SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL;
+    if (rgba == 0xFFFFFFFFu && flip == 0) return texture;
     const auto info = _info.find(texture);
     if (info == _info.end() || !info->second.pixels) return texture;
-    const auto key = std::make_pair(texture, rgba);
+    const auto key = std::make_pair(texture, (std::uint64_t{static_cast<std::uint32_t>(flip)} << 32) | rgba);
     if (auto it = _modulated.find(key); it != _modulated.end()) {
         it->second.lastUse = _frame;
         return it->second.texture;
@@ -107,11 +108,13 @@ SDL_Texture* SdlTextures::Modulated(SDL_Texture* texture, std::uint32_t rgba) {
     const std::uint32_t mr = rgba >> 24, mg = (rgba >> 16) & 0xFF, mb = (rgba >> 8) & 0xFF, ma = rgba & 0xFF;
     // (v * m + 127) / 255, the rounding SDL's own modulation uses, near enough.
     const auto mul = [](std::uint32_t v, std::uint32_t m) { return (v * m + 127) / 255; };
+    const bool mirrorX = (flip & SDL_FLIP_HORIZONTAL) != 0, mirrorY = (flip & SDL_FLIP_VERTICAL) != 0;
     for (int y = 0; y < src->h; ++y) {
-        const auto* in = reinterpret_cast<const std::uint32_t*>(static_cast<const Uint8*>(src->pixels) + y * src->pitch);
+        const int sy = mirrorY ? src->h - 1 - y : y;
+        const auto* in = reinterpret_cast<const std::uint32_t*>(static_cast<const Uint8*>(src->pixels) + sy * src->pitch);
         auto* o = reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
         for (int x = 0; x < src->w; ++x) {
-            const std::uint32_t p = in[x];
+            const std::uint32_t p = in[mirrorX ? src->w - 1 - x : x];
             o[x] = (mul(p >> 24, ma) << 24) | (mul((p >> 16) & 0xFF, mr) << 16) | (mul((p >> 8) & 0xFF, mg) << 8) |
                    mul(p & 0xFF, mb);
         }

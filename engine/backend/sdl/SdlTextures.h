@@ -56,9 +56,10 @@ public:
 
     // True if every pixel of the texture (one of these) is opaque.
     bool IsOpaque(SDL_Texture* texture) const;
-    // The texture with `rgba` (0..255 each) multiplied in, for the software renderer; the texture
-    // itself when the colour is opaque white or its pixels were not kept. Owned here.
-    SDL_Texture* Modulated(SDL_Texture* texture, std::uint32_t rgba);
+    // The texture with `rgba` (0..255 each) multiplied in and mirrored as `flip` (SDL_RendererFlip bits)
+    // says, for the software renderer; the texture itself when there is nothing to do or its pixels
+    // were not kept. Owned here.
+    SDL_Texture* Modulated(SDL_Texture* texture, std::uint32_t rgba, int flip = 0);
     bool keepsPixels() const { return _keepPixels; }
 
     // Counts the frame and frees rasters left unused too long.
@@ -106,7 +107,7 @@ private:
     bool _keepPixels = false;
     std::unordered_map<std::string, Entry> _entries;
     std::unordered_map<SDL_Texture*, Info> _info;
-    std::map<std::pair<SDL_Texture*, std::uint32_t>, Copy> _modulated;
+    std::map<std::pair<SDL_Texture*, std::uint64_t>, Copy> _modulated;  // by (texture, flip << 32 | rgba)
     std::uint64_t _frame = 0;
     std::size_t _rasterisations = 0;
     int _maxSide = kMaxSvgSide;
