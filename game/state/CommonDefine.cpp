@@ -5,6 +5,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/render/Screen.h"
 #include "engine/store/Prefs.h"
+#include "game/stage/GameManager.h"
 
 namespace game {
 
@@ -151,7 +152,8 @@ void ReflectCommonDefine(engine::StaticInfo& s) {
         .Method("GetLandscapeDeviceScale", &C::GetLandscapeDeviceScale)
         .Method("GetDeviceScale", &C::GetDeviceScale)
         .Method("IsIPad", &C::IsIPad)
-        .Method("IsIPhoneX", &C::IsIPhoneX);
+        .Method("IsIPhoneX", &C::IsIPhoneX)
+        .Method("GameManagerBorn", &C::GameManagerBorn);
 }
 
 }  // namespace

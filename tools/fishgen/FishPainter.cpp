@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "tools/fishgen/Clip.h"
 #include "tools/fishgen/SvgWriter.h"
 
 namespace engine::fishgen {
@@ -15,9 +16,7 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kKappa = 0.5523;  // cubic control distance that makes a quarter ellipse
 
-struct P {
-    double x = 0, y = 0;
-};
+using P = Point;
 
 P Lerp(P a, P b, double t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
 double Lerp(double a, double b, double t) { return a + (b - a) * t; }
@@ -69,6 +68,31 @@ double YAt(const std::vector<P>& line, double x) {
     }
     return std::abs(x - line.front().x) < std::abs(x - line.back().x) ? line.front().y : line.back().y;
 }
+
+// Path data of a closed polygon; points that round to the one before are left out.
+std::string PolygonData(const Polygon& polygon) {
+    std::string d, last;
+    for (const P& p : polygon) {
+        std::string pt = SvgWriter::Pt(p.x, p.y);
+        if (pt == last) continue;
+        d += (d.empty() ? "M" : "L") + pt;
+        last = std::move(pt);
+    }
+    return d + "Z";
+}
+
+// A quadratic curve sampled from `a` to `b`.
+std::vector<P> Sampled(P a, P c, P b, int steps) {
+    std::vector<P> out;
+    for (int i = 0; i <= steps; ++i) {
+        const double t = static_cast<double>(i) / steps, u = 1 - t;
+        out.push_back({u * u * a.x + 2 * u * t * c.x + t * t * b.x, u * u * a.y + 2 * u * t * c.y + t * t * b.y});
+    }
+    return out;
+}
+
+// Enough sides that an ellipse drawn as a polygon stays within a tenth of a pixel of the real one.
+int SidesFor(double radius) { return std::clamp(static_cast<int>(std::ceil(2 * kPi * radius / 4)), 24, 128); }
 
 std::string Attr(const char* name, const std::string& value) { return std::string(name) + "=\"" + value + "\""; }
 
@@ -154,15 +178,26 @@ std::string FishPainter::Paint(const Pose& pose) const {
     for (const auto& seg : lower)
         for (int i = 0; i <= 24; ++i) bottomLine.push_back(seg.At(i / 24.0));
 
+    // The body outline as a polygon, finer than the lines above, for trimming the pattern to it.
+    Polygon bodyPolygon{corner};
+    const auto addPoint = [&](P p) {
+        if (std::abs(p.x - bodyPolygon.back().x) > 1e-9 || std::abs(p.y - bodyPolygon.back().y) > 1e-9) bodyPolygon.push_back(p);
+    };
+    for (const auto& seg : upper)
+        for (int i = 0; i <= 48; ++i) addPoint(seg.At(i / 48.0));
+    for (auto seg = lower.rbegin(); seg != lower.rend(); ++seg)
+        for (int i = 48; i >= 0; --i) addPoint(seg->At(i / 48.0));
+
     SvgWriter svg(_width, _height);
     const Rgb finDark = s.outline;
     svg.Open("defs");
-    svg.Open("linearGradient", "id=\"body\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\"");
+    // Gradient ends as percentages: the game's rasteriser reads bare numbers as pixels.
+    svg.Open("linearGradient", "id=\"body\" x1=\"0%\" y1=\"0%\" x2=\"0%\" y2=\"100%\"");
     svg.Element("stop", "offset=\"0\" stop-color=\"" + s.top.Hex() + "\"");
     svg.Element("stop", "offset=\"0.55\" stop-color=\"" + s.top.Mix(s.bottom, 0.55).Hex() + "\"");
     svg.Element("stop", "offset=\"1\" stop-color=\"" + s.bottom.Hex() + "\"");
     svg.Close("linearGradient");
-    svg.Open("linearGradient", "id=\"fin\" x1=\"1\" y1=\"0\" x2=\"0\" y2=\"0\"");
+    svg.Open("linearGradient", "id=\"fin\" x1=\"100%\" y1=\"0%\" x2=\"0%\" y2=\"0%\"");
     svg.Element("stop", "offset=\"0\" stop-color=\"" + s.fin.Hex() + "\"");
     svg.Element("stop", "offset=\"1\" stop-color=\"" + s.fin.Lighter(0.35).Hex() + "\"");
     svg.Close("linearGradient");
@@ -179,9 +214,6 @@ std::string FishPainter::Paint(const Pose& pose) const {
         svg.Element("stop", "offset=\"1\" stop-color=\"#fff176\" stop-opacity=\"0\"");
         svg.Close("radialGradient");
     }
-    svg.Open("clipPath", "id=\"clip\"");
-    svg.Path(body, "");
-    svg.Close("clipPath");
     svg.Close("defs");
 
     std::string frame;
@@ -316,12 +348,25 @@ std::string FishPainter::Paint(const Pose& pose) const {
         svg.Ellipse(corner.x + m * L * 0.05, nose.y + gap * 0.45, m * L * 0.04, gap * 0.28, "fill=\"#e0607a\"");
     }
 
-    // Body: gradient fill, then pattern and sheen clipped to it, then the outline on top.
+    // Body: gradient fill, then pattern and sheen trimmed to it, then the outline on top. The trimmed
+    // edges lie on the outline, whose stroke covers them.
     svg.Path(body, "fill=\"url(#body)\"");
-    svg.Open("g", "clip-path=\"url(#clip)\"");
     const std::string patternAttr =
         "fill=\"" + s.patternColor.Hex() + "\"" +
         (s.patternEdge ? " stroke=\"" + s.outline.Hex() + "\" stroke-width=\"" + SvgWriter::Num(sw * 0.8) + "\"" : "");
+    // An ellipse on the body: whole when it lies inside, cut to the outline when it crosses it, left
+    // out when it misses the body.
+    const auto trimmedEllipse = [&](P c, double rx, double ry, const std::string& attributes) {
+        const Polygon window = EllipsePolygon(c, rx, ry, SidesFor(std::max(rx, ry)));
+        const Polygon part = ClipToConvex(bodyPolygon, window);
+        if (part.empty()) return;
+        if (std::abs(Area(window)) - std::abs(Area(part)) < 0.5) {
+            if (rx == ry) svg.Circle(c.x, c.y, rx, attributes);
+            else svg.Ellipse(c.x, c.y, rx, ry, attributes);
+        } else {
+            svg.Path(PolygonData(part), attributes);
+        }
+    };
     switch (s.pattern) {
         case Pattern::None: break;
         case Pattern::Stripes: {
@@ -330,9 +375,11 @@ std::string FishPainter::Paint(const Pose& pose) const {
                 const double f = s.patternCount == 1 ? 0.6 : 0.14 + 0.62 * i / (s.patternCount - 1);
                 const double x = xt + L * f;
                 const double bulge = L * 0.05;
-                svg.Path(Mv({x - w / 2, cy - bh}) + Qd({x - w / 2 + bulge, cy}, {x - w / 2, cy + bh}) + Ln({x + w / 2, cy + bh}) +
-                             Qd({x + w / 2 + bulge, cy}, {x + w / 2, cy - bh}) + "Z",
-                         patternAttr);
+                // The stripe is the body between its two bowed edges, each a function of y.
+                const GraphCurve leftEdge{Sampled({x - w / 2, cy - bh}, {x - w / 2 + bulge, cy}, {x - w / 2, cy + bh}, 32), true};
+                const GraphCurve rightEdge{Sampled({x + w / 2, cy - bh}, {x + w / 2 + bulge, cy}, {x + w / 2, cy + bh}, 32), true};
+                const Polygon stripe = ClipToCurve(ClipToCurve(bodyPolygon, leftEdge, true), rightEdge, false);
+                if (!stripe.empty()) svg.Path(PolygonData(stripe), patternAttr);
             }
             break;
         }
@@ -344,21 +391,25 @@ std::string FishPainter::Paint(const Pose& pose) const {
                 const double top = YAt(topLine, x), bottom = YAt(bottomLine, x);
                 const double y = Lerp(top, bottom, 0.12 + 0.7 * rng.Next());
                 const double r = s.patternWidth * L * (0.6 + 0.5 * rng.Next()) * Lerp(1.0, 1.25, std::min(k, 1.0));
-                svg.Circle(x, y, r, patternAttr);
+                trimmedEllipse({x, y}, r, r, patternAttr);
             }
             break;
         }
         case Pattern::Band: {
             const double w = s.patternWidth * L;
             const double y = cy - bh * 0.04;
-            svg.Path(Mv({xt - 4, y - w * 0.35}) + Qd({cx, y - w * 0.75}, {xn - L * 0.12, y - w * 0.25}) +
-                         Ln({xn - L * 0.12, y + w * 0.2}) + Qd({cx, y + w * 0.7}, {xt - 4, y + w * 0.3}) + "Z",
-                     patternAttr);
+            const double xe = xn - L * 0.12;
+            // The body below the band's upper edge, above its lower edge and behind its front end.
+            const GraphCurve upperEdge{Sampled({xt - 4, y - w * 0.35}, {cx, y - w * 0.75}, {xe, y - w * 0.25}, 32), false};
+            const GraphCurve lowerEdge{Sampled({xe, y + w * 0.2}, {cx, y + w * 0.7}, {xt - 4, y + w * 0.3}, 32), false};
+            const GraphCurve frontEnd{{{xe, cy - bh * 2}, {xe, cy + bh * 2}}, true};
+            const Polygon band = ClipToCurve(
+                ClipToCurve(ClipToCurve(bodyPolygon, upperEdge, true), lowerEdge, false), frontEnd, false);
+            if (!band.empty()) svg.Path(PolygonData(band), patternAttr);
             break;
         }
     }
-    svg.Ellipse(cx + L * 0.08, cy - ht * 0.58, L * 0.33, ht * 0.2, "fill=\"#ffffff\" fill-opacity=\"0.3\"");
-    svg.Close("g");
+    trimmedEllipse({cx + L * 0.08, cy - ht * 0.58}, L * 0.33, ht * 0.2, "fill=\"#ffffff\" fill-opacity=\"0.3\"");
     svg.Path(body, "fill=\"none\" " + outlineAttr);
 
     // Gill arcs.

@@ -238,9 +238,10 @@ bool SdlRenderer::DrawQuad(const SDL_Vertex* quad, const Sprite* sprite, float s
     }
     SDL_FRect dst = r->dst;
     bool oneToOne = false;
-    if (r->angle == 0.0 && std::fabs(static_cast<float>(src->w) - dst.w) <= 1.f &&
+    if (software && r->angle == 0.0 && std::fabs(static_cast<float>(src->w) - dst.w) <= 1.f &&
         std::fabs(static_cast<float>(src->h) - dst.h) <= 1.f) {
-        // Whole pixels at the texture's own size: the blit needs no scaling.
+        // Whole pixels at the texture's own size: the software blit needs no scaling. (A GPU keeps the
+        // sub-pixel place, for smooth slow motion.)
         dst = {std::round(dst.x), std::round(dst.y), static_cast<float>(src->w), static_cast<float>(src->h)};
         oneToOne = true;
     }

@@ -34,8 +34,8 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::Open(const Settings& settings) {
     if (!w->_sdlRenderer) return Fail(std::string("cannot make a renderer for the window: ") + SDL_GetError());
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(w->_sdlRenderer, &info) == 0)
-        Debug::Log(std::string("SdlWindow: drawing with SDL's ") + info.name + " renderer" +
-                   ((info.flags & SDL_RENDERER_PRESENTVSYNC) ? ", vsync" : ""));
+        Debug::Log(std::string("SdlWindow: SDL's ") + SDL_GetCurrentVideoDriver() + " video driver, " + info.name +
+                   " renderer" + ((info.flags & SDL_RENDERER_PRESENTVSYNC) ? ", vsync" : ""));
     w->_renderer = std::make_unique<SdlRenderer>(w->_sdlRenderer);
     w->SyncScreen();
     return w;
