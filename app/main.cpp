@@ -11,7 +11,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/backend/sdl/DesktopOptions.h"
+#include "engine/backend/sdl/SdlAudio.h"
 #include "engine/backend/sdl/SdlInput.h"
+#include "engine/backend/sdl/SdlServices.h"
 #include "engine/backend/sdl/SdlOffscreen.h"
 #include "engine/backend/sdl/SdlSystem.h"
 #include "engine/backend/sdl/SdlWindow.h"
@@ -139,6 +141,19 @@ int RunWindow(Runtime& runtime, const DesktopOptions& desktop, const std::string
     struct Uninstall {
         ~Uninstall() { ScreenshotService::Uninstall(); }
     } uninstall;
+
+    // The desktop's mixer, message boxes, URL opener, rumble, network and language, for this window's life.
+    runtime.audio.SetBackend(std::make_unique<SdlAudio>());
+    SdlServices services(w.sdlWindow());
+    const int servicesHook = runtime.world.AddHook(FramePhase::Late, [&services] { services.Update(); });
+    struct Unhook {
+        Runtime& rt;
+        int id;
+        ~Unhook() {
+            rt.world.RemoveHook(id);
+            rt.audio.SetBackend(nullptr);
+        }
+    } unhook{runtime, servicesHook};
 
     // The scene wakes with the window's screen size already set.
     auto loaded = runtime.scenes.TryLoadNow(scene, LoadSceneMode::Single);

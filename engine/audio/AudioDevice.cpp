@@ -16,6 +16,13 @@ AudioDevice::~AudioDevice() {
     if (s_current == this) s_current = nullptr;
 }
 
+void AudioDevice::SetBackend(std::unique_ptr<AudioBackend> backend) {
+    const std::vector<AudioSource*> sources = _sources;
+    for (AudioSource* s : sources)
+        if (s) s->Stop();
+    _backend = std::move(backend);
+}
+
 void AudioDevice::Update(float unscaledDelta) {
     const float dt = unscaledDelta > 0.f ? unscaledDelta : 0.f;
     _updating = true;

@@ -33,6 +33,9 @@ public:
     void Update(float unscaledDelta);
 
     AudioBackend* backend() const { return _backend.get(); }
+    // Swaps in another backend (the desktop mixer once the window is up). Sources playing on the old
+    // one stop first, so no voice is left behind in a backend that is gone.
+    void SetBackend(std::unique_ptr<AudioBackend> backend);
     // Sources playing, paused, or with one-shot voices left.
     std::size_t sourceCount() const;
 

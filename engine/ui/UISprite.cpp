@@ -67,7 +67,7 @@ void UISprite::Reflect(TypeInfo<UISprite>& t) {
                                                 {"Left", UIFillOrigin::Left}});
     t.Base<UIWidget>()
         .Field("sprite", &UISprite::sprite)
-        .Field("type", &UISprite::type)
+        .Field("spriteType", &UISprite::type)  // "type" names the component itself in scene data
         .Field("border", &UISprite::border)
         .Field("fillCenter", &UISprite::fillCenter)
         .Field("fillDirection", &UISprite::fillDirection)

@@ -104,6 +104,39 @@ TEST_F(ScreenshotTest, SceneDrawsWhereTheCameraPutsIt) {
     SDL_FreeSurface(shot);
 }
 
+TEST_F(ScreenshotTest, TurnedSpritesTurnTheWayTheWorldDoes) {
+    Screen::SetResolution(100, 100);
+    const auto halves = Png("halves", 40, 20, kWhite, {20, 0, 20, 20}, kBlack);  // white left, black right
+    struct Case {
+        float degrees;
+        bool flipX;
+        Rgba top, bottom;  // at (50, 62) and (50, 38)
+    };
+    // Counter-clockwise in the world (y up): a quarter turn puts the right half on top.
+    const Case cases[] = {{90.f, false, kBlack, kWhite}, {-90.f, false, kWhite, kBlack},
+                          {90.f, true, kWhite, kBlack}, {270.f, true, kBlack, kWhite}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.degrees) + (c.flipX ? " flipped" : ""));
+        World world;
+        WorldRenderer renderer(world);
+        GameObject* cam = GameObject::Create("Main Camera");
+        cam->transform().SetPosition({0.f, 0.f, -10.f});
+        auto* camera = cam->AddComponent<Camera>();
+        camera->orthographicSize = 0.5f;
+        camera->backgroundColor = {0.f, 0.f, 1.f, 1.f};
+        SpriteRenderer* r = Place("Turned", halves, {0.f, 0.f});
+        r->transform().SetLocalEulerZ(c.degrees);
+        r->flipX = c.flipX;
+        renderer.Build();
+        SDL_Surface* shot = Shoot(renderer.list());
+        ASSERT_NE(shot, nullptr);
+        EXPECT_TRUE(Near(PixelAt(shot, 50, 62), c.top)) << "top";
+        EXPECT_TRUE(Near(PixelAt(shot, 50, 38), c.bottom)) << "bottom";
+        EXPECT_TRUE(Near(PixelAt(shot, 30, 50), kBlue)) << "no longer wide";
+        SDL_FreeSurface(shot);
+    }
+}
+
 TEST_F(ScreenshotTest, SheetRectanglesClipsAndPlainMeshes) {
     RenderList list;
     list.clearColor = Color::Black();

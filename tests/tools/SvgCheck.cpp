@@ -153,4 +153,47 @@ std::string CheckSvg(std::string_view t) {
     return "";
 }
 
+std::string CheckGameCanDraw(std::string_view t) {
+    static const std::set<std::string, std::less<>> kDropped = {"clipPath", "mask",  "filter", "use",   "style",
+                                                                "text",     "tspan", "textPath", "pattern", "symbol",
+                                                                "image",    "foreignObject"};
+    static const std::set<std::string, std::less<>> kGradientEnds = {"x1", "y1", "x2", "y2", "cx", "cy", "r", "fx", "fy"};
+    for (std::size_t i = t.find('<'); i != std::string_view::npos; i = t.find('<', i + 1)) {
+        const std::string_view rest = t.substr(i);
+        if (rest.starts_with("<!--")) {
+            i = t.find("-->", i);
+            if (i == std::string_view::npos) break;
+            continue;
+        }
+        if (rest.starts_with("</") || rest.starts_with("<?") || rest.starts_with("<!")) continue;
+        std::size_t j = i + 1;
+        while (j < t.size() && IsNameChar(t[j])) ++j;
+        const std::string name(t.substr(i + 1, j - i - 1));
+        const std::string where = " at byte " + std::to_string(i);
+        if (kDropped.contains(name)) return "<" + name + "> is not drawn by the game" + where;
+        std::map<std::string, std::string> attrs;
+        while (j < t.size() && t[j] != '>') {
+            while (j < t.size() && (IsSpace(t[j]) || t[j] == '/')) ++j;
+            const std::size_t a = j;
+            while (j < t.size() && IsNameChar(t[j])) ++j;
+            if (j == a) break;
+            const std::string attr(t.substr(a, j - a));
+            const std::size_t open = t.find_first_of("\"'", j);
+            if (open == std::string_view::npos) break;
+            const std::size_t close = t.find(t[open], open + 1);
+            if (close == std::string_view::npos) break;
+            attrs[attr] = std::string(t.substr(open + 1, close - open - 1));
+            j = close + 1;
+        }
+        for (const char* dropped : {"clip-path", "mask", "filter"})
+            if (attrs.contains(dropped)) return std::string("'") + dropped + "' on <" + name + "> is ignored by the game" + where;
+        if (name != "linearGradient" && name != "radialGradient") continue;
+        if (attrs.contains("gradientUnits") && attrs["gradientUnits"] == "userSpaceOnUse") continue;
+        for (const auto& [attr, value] : attrs)
+            if (kGradientEnds.contains(attr) && !value.ends_with('%'))
+                return attr + "=\"" + value + "\" in <" + name + "> is not a percentage" + where;
+    }
+    return "";
+}
+
 }  // namespace finbite_test

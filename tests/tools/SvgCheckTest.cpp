@@ -43,4 +43,45 @@ TEST(SvgCheck, RejectsEachFault) {
     }
 }
 
+TEST(SvgCheck, AcceptsWhatTheGameDraws) {
+    const std::string text =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\" viewBox=\"0 0 8 8\"><!-- <use/> -->"
+        "<defs><linearGradient id=\"a\" x1=\"0%\" y1=\"0%\" x2=\"0%\" y2=\"100%\"/>"
+        "<linearGradient id=\"b\" x1=\"0\" y1=\"2\" x2=\"0\" y2=\"6\" gradientUnits=\"userSpaceOnUse\"/>"
+        "<radialGradient id=\"c\"/><radialGradient id=\"d\" cx=\"40%\" cy=\"35%\" r=\"65%\" fx='30%'/></defs>"
+        "<circle cx=\"4\" cy=\"4\" r=\"3\" fill=\"url(#d)\" style=\"opacity:0.5\"/></svg>";
+    EXPECT_EQ(finbite_test::CheckSvg(text), "");
+    EXPECT_EQ(finbite_test::CheckGameCanDraw(text), "");
+}
+
+TEST(SvgCheck, RejectsWhatTheGameDropsOrMisreads) {
+    const std::string head = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\" viewBox=\"0 0 8 8\">";
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"clip path", head + "<defs><clipPath id=\"c\"><rect width=\"4\" height=\"4\"/></clipPath></defs></svg>",
+         "<clipPath> is not drawn"},
+        {"mask", head + "<mask id=\"m\"/></svg>", "<mask>"},
+        {"filter", head + "<filter id=\"f\"/></svg>", "<filter>"},
+        {"use", head + "<g id=\"g\"/><use href=\"#g\"/></svg>", "<use>"},
+        {"style sheet", head + "<style>rect{fill:red}</style></svg>", "<style>"},
+        {"text", head + "<text x=\"1\">hi</text></svg>", "<text>"},
+        {"clipped group", head + "<g clip-path=\"url(#c)\"/></svg>", "'clip-path' on <g>"},
+        {"bare linear end", head + "<linearGradient id=\"g\" x1=\"0%\" y1=\"0%\" x2=\"0%\" y2=\"1\"/></svg>",
+         "y2=\"1\" in <linearGradient> is not a percentage"},
+        {"bare zero", head + "<linearGradient id=\"g\" x1=\"0\" x2=\"100%\"/></svg>", "x1=\"0\""},
+        {"bare radius", head + "<radialGradient id=\"g\" cx=\"50%\" cy=\"50%\" r=\"0.6\"/></svg>", "r=\"0.6\""},
+        {"bare focus", head + "<radialGradient id=\"g\" fy='0.3'/></svg>", "fy=\"0.3\""},
+        {"explicit box units",
+         head + "<radialGradient id=\"g\" gradientUnits=\"objectBoundingBox\" cx=\"0.5\"/></svg>", "cx=\"0.5\""},
+    };
+    for (const Case& c : cases) {
+        const std::string why = finbite_test::CheckGameCanDraw(c.text);
+        EXPECT_NE(why.find(c.message), std::string::npos) << c.what << ": got \"" << why << "\"";
+    }
+}
+
 }  // namespace

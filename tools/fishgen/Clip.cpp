@@ -1,5 +1,6 @@
 #include "tools/fishgen/Clip.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -101,6 +102,63 @@ Polygon ClipToCurve(const Polygon& subject, const GraphCurve& curve, bool keepGr
         if (qIn) out.push_back(q);
     }
     return out.size() >= 3 ? out : Polygon{};
+}
+
+bool Contains(const Polygon& polygon, Point p) {
+    bool inside = false;
+    for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+        const Point a = polygon[i], b = polygon[j];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (b.x - a.x) * (p.y - a.y) / (b.y - a.y)) inside = !inside;
+    }
+    return inside;
+}
+
+std::vector<std::vector<Point>> PartsInside(const std::vector<Point>& line, bool closed, const Polygon& area) {
+    std::vector<std::vector<Point>> parts;
+    if (line.size() < 2 || area.size() < 3) return parts;
+    const std::size_t n = line.size();
+    // A closed line is walked from a point outside, so no run is split at the seam.
+    std::size_t start = 0;
+    if (closed) {
+        while (start < n && Contains(area, line[start])) ++start;
+        if (start == n) {
+            parts.push_back(line);
+            parts.back().push_back(line.front());
+            return parts;
+        }
+    }
+    const auto crossing = [&](Point p, Point q) {
+        double lo = 0, hi = 1;
+        const bool pIn = Contains(area, p);
+        for (int it = 0; it < 40; ++it) {
+            const double mid = (lo + hi) / 2;
+            (Contains(area, Lerp(p, q, mid)) == pIn ? lo : hi) = mid;
+        }
+        return Lerp(p, q, (lo + hi) / 2);
+    };
+    std::vector<Point> run;
+    Point prev = line[start];
+    bool prevIn = Contains(area, prev);
+    if (prevIn) run.push_back(prev);
+    const std::size_t steps = closed ? n : n - 1;
+    for (std::size_t k = 1; k <= steps; ++k) {
+        const Point to = line[(start + k) % n];
+        // Walked in steps of at most a unit, so that a segment dipping into the area is not missed.
+        const int pieces = std::max(1, static_cast<int>(std::ceil(std::hypot(to.x - prev.x, to.y - prev.y))));
+        const Point from = prev;
+        for (int s = 1; s <= pieces; ++s) {
+            const Point p = s == pieces ? to : Lerp(from, to, static_cast<double>(s) / pieces);
+            const bool in = Contains(area, p);
+            if (in != prevIn) run.push_back(crossing(prev, p));
+            if (in && s == pieces) run.push_back(p);
+            if (!in && run.size() >= 2) parts.push_back(std::move(run));
+            if (!in) run.clear();
+            prev = p;
+            prevIn = in;
+        }
+    }
+    if (run.size() >= 2) parts.push_back(std::move(run));
+    return parts;
 }
 
 double Area(const Polygon& polygon) {

@@ -27,6 +27,14 @@ Polygon ClipToConvex(const Polygon& subject, const Polygon& window);
 // same argument. Where the subject's edge leaves and later re-enters, the cut follows the curve.
 Polygon ClipToCurve(const Polygon& subject, const GraphCurve& curve, bool keepGreater);
 
+// Whether `p` lies inside `polygon` (even-odd rule).
+bool Contains(const Polygon& polygon, Point p);
+
+// The runs of a polyline that lie inside `area`, each ending where the line crosses its outline (found
+// to a unit's length: crossings closer together than that may be missed). A `closed` line also runs
+// from its last point back to its first.
+std::vector<std::vector<Point>> PartsInside(const std::vector<Point>& line, bool closed, const Polygon& area);
+
 // Signed area (positive when the points turn the way y-down screen coordinates call clockwise).
 double Area(const Polygon& polygon);
 

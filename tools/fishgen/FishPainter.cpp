@@ -69,17 +69,19 @@ double YAt(const std::vector<P>& line, double x) {
     return std::abs(x - line.front().x) < std::abs(x - line.back().x) ? line.front().y : line.back().y;
 }
 
-// Path data of a closed polygon; points that round to the one before are left out.
-std::string PolygonData(const Polygon& polygon) {
+// Path data of a polyline; points that round to the one before are left out.
+std::string LineData(const std::vector<P>& line) {
     std::string d, last;
-    for (const P& p : polygon) {
+    for (const P& p : line) {
         std::string pt = SvgWriter::Pt(p.x, p.y);
         if (pt == last) continue;
         d += (d.empty() ? "M" : "L") + pt;
         last = std::move(pt);
     }
-    return d + "Z";
+    return d;
 }
+
+std::string PolygonData(const Polygon& polygon) { return LineData(polygon) + "Z"; }
 
 // A quadratic curve sampled from `a` to `b`.
 std::vector<P> Sampled(P a, P c, P b, int steps) {
@@ -351,20 +353,30 @@ std::string FishPainter::Paint(const Pose& pose) const {
     // Body: gradient fill, then pattern and sheen trimmed to it, then the outline on top. The trimmed
     // edges lie on the outline, whose stroke covers them.
     svg.Path(body, "fill=\"url(#body)\"");
-    const std::string patternAttr =
-        "fill=\"" + s.patternColor.Hex() + "\"" +
-        (s.patternEdge ? " stroke=\"" + s.outline.Hex() + "\" stroke-width=\"" + SvgWriter::Num(sw * 0.8) + "\"" : "");
+    const std::string patternFill = "fill=\"" + s.patternColor.Hex() + "\"";
+    const std::string rimStroke = "stroke=\"" + s.outline.Hex() + "\" stroke-width=\"" + SvgWriter::Num(sw * 0.8) + "\"";
+    // A pattern piece cut to the body: its fill, then its dark rim only where the piece's own edge
+    // (`rim`) runs inside the body; along the outline the rim would darken the outline's soft edge.
+    const auto trimmedPiece = [&](const Polygon& piece, const std::vector<P>& rim, const std::string& fill, bool edged) {
+        if (piece.empty()) return;
+        svg.Path(PolygonData(piece), fill);
+        if (!edged) return;
+        std::string d;
+        for (const auto& run : PartsInside(rim, true, bodyPolygon)) d += LineData(run);
+        if (!d.empty()) svg.Path(d, "fill=\"none\" " + rimStroke);
+    };
     // An ellipse on the body: whole when it lies inside, cut to the outline when it crosses it, left
     // out when it misses the body.
-    const auto trimmedEllipse = [&](P c, double rx, double ry, const std::string& attributes) {
+    const auto trimmedEllipse = [&](P c, double rx, double ry, const std::string& fill, bool edged) {
         const Polygon window = EllipsePolygon(c, rx, ry, SidesFor(std::max(rx, ry)));
         const Polygon part = ClipToConvex(bodyPolygon, window);
         if (part.empty()) return;
         if (std::abs(Area(window)) - std::abs(Area(part)) < 0.5) {
+            const std::string attributes = fill + (edged ? " " + rimStroke : "");
             if (rx == ry) svg.Circle(c.x, c.y, rx, attributes);
             else svg.Ellipse(c.x, c.y, rx, ry, attributes);
         } else {
-            svg.Path(PolygonData(part), attributes);
+            trimmedPiece(part, window, fill, edged);
         }
     };
     switch (s.pattern) {
@@ -378,8 +390,10 @@ std::string FishPainter::Paint(const Pose& pose) const {
                 // The stripe is the body between its two bowed edges, each a function of y.
                 const GraphCurve leftEdge{Sampled({x - w / 2, cy - bh}, {x - w / 2 + bulge, cy}, {x - w / 2, cy + bh}, 32), true};
                 const GraphCurve rightEdge{Sampled({x + w / 2, cy - bh}, {x + w / 2 + bulge, cy}, {x + w / 2, cy + bh}, 32), true};
-                const Polygon stripe = ClipToCurve(ClipToCurve(bodyPolygon, leftEdge, true), rightEdge, false);
-                if (!stripe.empty()) svg.Path(PolygonData(stripe), patternAttr);
+                std::vector<P> rim = leftEdge.points;
+                rim.insert(rim.end(), rightEdge.points.rbegin(), rightEdge.points.rend());
+                trimmedPiece(ClipToCurve(ClipToCurve(bodyPolygon, leftEdge, true), rightEdge, false), rim, patternFill,
+                             s.patternEdge);
             }
             break;
         }
@@ -391,7 +405,7 @@ std::string FishPainter::Paint(const Pose& pose) const {
                 const double top = YAt(topLine, x), bottom = YAt(bottomLine, x);
                 const double y = Lerp(top, bottom, 0.12 + 0.7 * rng.Next());
                 const double r = s.patternWidth * L * (0.6 + 0.5 * rng.Next()) * Lerp(1.0, 1.25, std::min(k, 1.0));
-                trimmedEllipse({x, y}, r, r, patternAttr);
+                trimmedEllipse({x, y}, r, r, patternFill, s.patternEdge);
             }
             break;
         }
@@ -403,13 +417,14 @@ std::string FishPainter::Paint(const Pose& pose) const {
             const GraphCurve upperEdge{Sampled({xt - 4, y - w * 0.35}, {cx, y - w * 0.75}, {xe, y - w * 0.25}, 32), false};
             const GraphCurve lowerEdge{Sampled({xe, y + w * 0.2}, {cx, y + w * 0.7}, {xt - 4, y + w * 0.3}, 32), false};
             const GraphCurve frontEnd{{{xe, cy - bh * 2}, {xe, cy + bh * 2}}, true};
-            const Polygon band = ClipToCurve(
-                ClipToCurve(ClipToCurve(bodyPolygon, upperEdge, true), lowerEdge, false), frontEnd, false);
-            if (!band.empty()) svg.Path(PolygonData(band), patternAttr);
+            std::vector<P> rim = upperEdge.points;
+            rim.insert(rim.end(), lowerEdge.points.begin(), lowerEdge.points.end());
+            trimmedPiece(ClipToCurve(ClipToCurve(ClipToCurve(bodyPolygon, upperEdge, true), lowerEdge, false), frontEnd, false),
+                         rim, patternFill, s.patternEdge);
             break;
         }
     }
-    trimmedEllipse({cx + L * 0.08, cy - ht * 0.58}, L * 0.33, ht * 0.2, "fill=\"#ffffff\" fill-opacity=\"0.3\"");
+    trimmedEllipse({cx + L * 0.08, cy - ht * 0.58}, L * 0.33, ht * 0.2, "fill=\"#ffffff\" fill-opacity=\"0.3\"", false);
     svg.Path(body, "fill=\"none\" " + outlineAttr);
 
     // Gill arcs.
