@@ -5,9 +5,10 @@
 //
 //   Sprites     every Resources/Sprites/**.svg|png, `columns` x `rows` cells of cellWidth x cellHeight,
 //               each sprite fitted into its cell with its name (the path under Sprites/) below it;
-//   Animations  every Resources/Animations/**.json, in cells twice the size (half the columns and rows,
-//               rounded up), each a live Animator that cycles through every state of every layer of
-//               its controller, showing the controller's name and the state playing;
+//   Animations  every Resources/Animations/**.json, in cells twice the size (half the columns and
+//               rows, rounded down, at least one), each a live Animator that cycles through every
+//               state of every layer of its controller, showing the controller's name and the state
+//               playing (each state for its length, at least 1.6 s; a short non-looping one replays);
 //   Sounds      every Resources/Audios/**.wav|ogg, one button per clip (half the columns, twice the
 //               rows); a tap plays the clip through the gallery's AudioSource.
 //

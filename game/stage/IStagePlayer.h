@@ -3,6 +3,7 @@
 // the stage manager holds the player as a behaviour reference and reaches it through this interface,
 // so a stage without a player (or with one already destroyed) simply skips these calls.
 
+#include "engine/core/Component.h"
 #include "game/stage/StageEnums.h"
 
 namespace game {
@@ -20,6 +21,12 @@ public:
     virtual bool ShowMermaid() = 0;
     // The player's current size class.
     virtual FishSize SizeOfFish() const = 0;
+    // The player fish's transform, which the camera follows. By default the transform of the component
+    // that implements this interface; a controller that sits apart from the fish's body overrides it.
+    virtual engine::Transform* PlayerTransform() const {
+        const auto* self = dynamic_cast<const engine::Component*>(this);
+        return self ? &self->transform() : nullptr;
+    }
 };
 
 }  // namespace game

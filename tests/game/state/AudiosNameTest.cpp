@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Reflection.h"
 
 using game::AudiosName;
@@ -77,6 +81,26 @@ TEST(AudiosNameTest, TheDriverReadsEveryConstantByItsOwnName) {
     // The table is read-only from outside.
     EXPECT_FALSE((*statics)->SetMember("SE_BUTTON", "SE_Other"));
     EXPECT_EQ(AudiosName::SE_BUTTON, "SE_Button");
+}
+
+}  // namespace
+
+namespace {
+
+// The build renders every clip of the table (plus the extra names the game asks for) into its assets;
+// a name without its file would be a silent hole in the game.
+TEST(AudiosNameTest, EveryClipOfTheTableIsRenderedIntoTheBuildsAssets) {
+    const std::filesystem::path audios = std::filesystem::path(FINBITE_BUILD_ASSETS) / "Resources" / "Audios";
+    std::vector<std::string> names;
+    for (const NameCase& c : kNames) names.emplace_back(c.clip);
+    names.emplace_back("SE_Fail");  // asked for by name beside the table
+    for (const std::string& n : names) {
+        const auto wav = audios / (n + ".wav");
+        EXPECT_TRUE(std::filesystem::is_regular_file(wav)) << wav;
+        auto format = engine::AudioClip::ReadFormat(wav);
+        ASSERT_TRUE(format.ok()) << n << ": " << format.message();
+        EXPECT_GE(format->length, n.rfind("BGM_", 0) == 0 ? 30.0 : 0.01) << n;
+    }
 }
 
 }  // namespace
