@@ -7,9 +7,18 @@ void FollowTarget::SetTarget(engine::Transform* target) {
     TakeOffset();
 }
 
-void FollowTarget::Start() { TakeOffset(); }
+void FollowTarget::Start() {
+    if (_hasOffset) return;
+    TakeOffset();
+    // The switch-on before the start step had no offset to raise.
+    RiseWithScale();
+}
 
 void FollowTarget::OnEnable() {
+    if (_hasOffset) RiseWithScale();
+}
+
+void FollowTarget::RiseWithScale() {
     const engine::Transform* target = Target();
     if (!target) return;
     _offset.y = _startOffset.y + (target->localScale().y - 1.f) * -RisePerScale;
@@ -21,6 +30,7 @@ void FollowTarget::LateUpdate() {
 
 void FollowTarget::TakeOffset() {
     const engine::Transform* target = Target();
+    _hasOffset = target != nullptr;
     if (!target) return;
     _offset = target->position() - transform().position();
     _startOffset = _offset;

@@ -3,6 +3,9 @@
 // rides along with the player this way). The offset is taken when the target is given or at the start
 // step; each time the follower is switched on it sits a little higher above a bigger target. Without a
 // target, or once the target is gone, the follower stays where it is.
+//
+// The start step takes the offset only for a target given in scene data: one given by SetTarget before
+// the first start keeps the offset (and the rise) it already has.
 
 #include <glm/vec3.hpp>
 
@@ -31,6 +34,8 @@ private:
     engine::Ref<engine::Transform> _targetFollow;
     glm::vec3 _offset{0.f};
     glm::vec3 _startOffset{0.f};
+    // Whether an offset has been taken from the current target (by SetTarget or the start step).
+    bool _hasOffset = false;
 
 protected:
     void Start() override;
@@ -40,6 +45,7 @@ protected:
 
 private:
     void TakeOffset();
+    void RiseWithScale();
 };
 
 }  // namespace game
