@@ -180,6 +180,7 @@ Transform* Transform::Find(std::string_view path) const {
         const auto slash = path.find('/');
         const std::string_view head = path.substr(0, slash);
         path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        if (head.empty() || head == ".") continue;  // "a//b" and "./a" name the same as "a/b" and "a"
         const Transform* next = nullptr;
         if (head == "..") {
             next = t->parent();

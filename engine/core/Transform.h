@@ -61,7 +61,7 @@ public:
     void SetSiblingIndex(std::size_t index);
     void SetAsLastSibling();
     void SetAsFirstSibling() { SetSiblingIndex(0); }
-    // Finds a descendant by a path of child names ("Body/Mouth").
+    // Finds an object by a path of child names from here ("Body/Mouth"); ".." steps up to the parent.
     Transform* Find(std::string_view path) const;
     bool IsChildOf(const Transform& ancestor) const;
 

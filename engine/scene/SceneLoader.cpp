@@ -352,37 +352,23 @@ public:
 
 private:
     GameObject* Walk(std::string_view path) const {
-        GameObject* g = &_self;
+        const GameObject* from = &_self;
         if (!path.empty() && path.front() == '/') {
+            // From a root object of this load.
             path.remove_prefix(1);
             const auto slash = path.find('/');
             const std::string_view head = path.substr(0, slash);
-            g = nullptr;
+            from = nullptr;
             for (GameObject* r : _roots)
                 if (r->name == head) {
-                    g = r;
+                    from = r;
                     break;
                 }
             path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
         }
-        while (g && !path.empty()) {
-            const auto slash = path.find('/');
-            const std::string_view head = path.substr(0, slash);
-            path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
-            if (head.empty() || head == ".") continue;
-            if (head == "..") {
-                g = g->parentObject();
-                continue;
-            }
-            GameObject* next = nullptr;
-            for (const auto& ch : g->children())
-                if (ch->name == head) {
-                    next = ch.get();
-                    break;
-                }
-            g = next;
-        }
-        return g;
+        if (!from) return nullptr;
+        Transform* t = from->transform().Find(path);
+        return t ? &t->gameObject() : nullptr;
     }
 
     GameObject& _self;
