@@ -391,28 +391,22 @@ bool PhysicsWorld2D::IsTouching(const Collider2D& a, const Collider2D& b) const 
 }
 
 std::vector<Collider2D*> PhysicsWorld2D::OverlapPoint(glm::vec2 point) const {
-    std::vector<std::pair<std::uint64_t, Collider2D*>> hits;
     const b2AABB box{{point.x, point.y}, {point.x, point.y}};
-    QueryBox(box, [&](int32 proxyId) {
-        const Body& b = _bodies[SlotOf(_tree.GetUserData(proxyId))];
-        if (b.collider->isActiveAndEnabled() && !b.owner->IsDestroying() && b.shape.ContainsPoint(point))
-            hits.emplace_back(b.order, b.collider);
-        return true;
-    });
-    std::sort(hits.begin(), hits.end());
-    hits.erase(std::unique(hits.begin(), hits.end()), hits.end());  // an edge chain is found once per segment
-    std::vector<Collider2D*> out;
-    for (const auto& h : hits) out.push_back(h.second);
-    return out;
+    return CollectOverlaps(box, [&](const ColliderShape2D& shape) { return shape.ContainsPoint(point); });
 }
 
 std::vector<Collider2D*> PhysicsWorld2D::OverlapCircle(glm::vec2 center, float radius) const {
     ColliderShape2D probe;
     probe.SetCircle(center, std::max(radius, 0.f));
+    return CollectOverlaps(probe.bounds(), [&](const ColliderShape2D& shape) { return shape.Overlaps(probe); });
+}
+
+template <class Test>
+std::vector<Collider2D*> PhysicsWorld2D::CollectOverlaps(const b2AABB& box, Test test) const {
     std::vector<std::pair<std::uint64_t, Collider2D*>> hits;
-    QueryBox(probe.bounds(), [&](int32 proxyId) {
+    QueryBox(box, [&](int32 proxyId) {
         const Body& b = _bodies[SlotOf(_tree.GetUserData(proxyId))];
-        if (b.collider->isActiveAndEnabled() && !b.owner->IsDestroying() && b.shape.Overlaps(probe))
+        if (b.collider->isActiveAndEnabled() && !b.owner->IsDestroying() && test(b.shape))
             hits.emplace_back(b.order, b.collider);
         return true;
     });

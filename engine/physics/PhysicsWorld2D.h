@@ -163,6 +163,9 @@ private:
     static void Deliver(EventKind kind, const Ref<Collider2D>& self, const Ref<Collider2D>& other);
     template <class Fn>
     void QueryBox(const b2AABB& box, Fn&& fn) const;
+    // The live colliders in `box` whose shape passes `hits`, in registration order, each once.
+    template <class Test>
+    std::vector<Collider2D*> CollectOverlaps(const b2AABB& box, Test hits) const;
 
     b2DynamicTree _tree;
     std::vector<Body> _bodies;
