@@ -30,12 +30,7 @@ protected:
         Debug::SetEcho(true);
     }
 
-    std::filesystem::path Write(const std::string& name, const std::string& bytes) {
-        const auto p = _dir / name;
-        std::filesystem::create_directories(p.parent_path());
-        WriteFile(p, bytes);
-        return p;
-    }
+    std::filesystem::path Write(const std::string& name, const std::string& bytes) { return _dir.Write(name, bytes); }
 
     TempFolder _dir;
 };

@@ -41,6 +41,9 @@ public:
     const std::filesystem::path& Path() const { return _path; }
     std::filesystem::path operator/(const std::string& name) const { return _path / name; }
 
+    // Writes `bytes` to `name` (folders created as needed) and returns the file's path.
+    std::filesystem::path Write(const std::string& name, const std::string& bytes) const;
+
 private:
     std::filesystem::path _path;
 };
@@ -53,6 +56,13 @@ inline std::string ReadFile(const std::filesystem::path& p) {
 inline void WriteFile(const std::filesystem::path& p, const std::string& bytes) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out << bytes;
+}
+
+inline std::filesystem::path TempFolder::Write(const std::string& name, const std::string& bytes) const {
+    const auto p = _path / name;
+    std::filesystem::create_directories(p.parent_path());
+    WriteFile(p, bytes);
+    return p;
 }
 
 }  // namespace finbite_test
