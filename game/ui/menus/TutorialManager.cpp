@@ -41,7 +41,11 @@ void TutorialManager::UseJoystick() { StoreControl(ControlType::JoySticks); }
 
 void TutorialManager::UseSwipe() { StoreControl(ControlType::Swipe); }
 
-void TutorialManager::ToggleJoystickSpeed(int value) { StoreControl(static_cast<ControlType>(value)); }
+void TutorialManager::ToggleJoystickSpeed(int value) {
+    // Only a real control type is stored: anything else would leave a setting no screen can show.
+    if (value != static_cast<int>(ControlType::JoySticks) && value != static_cast<int>(ControlType::Swipe)) return;
+    StoreControl(static_cast<ControlType>(value));
+}
 
 void TutorialManager::CloseTutorial() {
     engine::Time::SetTimeScale(1.f);

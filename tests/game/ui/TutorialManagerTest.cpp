@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/GameObject.h"
+#include "engine/store/Prefs.h"
 #include "engine/time/Runtime.h"
 #include "engine/time/Time.h"
 #include "engine/ui/UIButton.h"
@@ -61,13 +62,20 @@ TEST_F(TutorialManagerTest, OpensWithTheCheckOnTheSavedTypeAndMovesItWithTheChoi
     EXPECT_FLOAT_EQ(_check->transform().localPosition().x, 120.f);
 }
 
-TEST_F(TutorialManagerTest, AnUnknownStoredTypeLeavesTheCheckWhereItIs) {
+TEST_F(TutorialManagerTest, OnlyARealControlTypeIsStored) {
     TutorialManager& tutorial = MakePanel();
     tutorial.ToggleJoystickSpeed(0);
+    EXPECT_EQ(CommonDefine::Control(), ControlType::JoySticks);
     EXPECT_FLOAT_EQ(_check->transform().localPosition().x, -120.f);
     tutorial.ToggleJoystickSpeed(5);
-    EXPECT_EQ(static_cast<int>(CommonDefine::Control()), 5);
+    EXPECT_EQ(CommonDefine::Control(), ControlType::JoySticks);
     EXPECT_FLOAT_EQ(_check->transform().localPosition().x, -120.f);
+}
+
+TEST_F(TutorialManagerTest, AStoredTypeNoButtonShowsLeavesTheCheckWhereItIs) {
+    engine::Prefs::SetInt(CommonDefine::Key_Current_Control_Type, 7);
+    MakePanel();
+    EXPECT_FLOAT_EQ(_check->transform().localPosition().x, 0.f);
 }
 
 TEST_F(TutorialManagerTest, ClosingLetsTheGameRunAndHidesThePanel) {
