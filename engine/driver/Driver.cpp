@@ -370,6 +370,45 @@ Driver::Driver(Runtime& runtime, ScriptedInput& input) : _runtime(runtime), _inp
         if (!Equivalent(*got, *want)) return Fail(a[0] + " " + a[1] + ": expected " + want->dump() + ", got " + got->dump());
         return *got;
     };
+    // Numeric bounds, for what a scenario can only know roughly (the fish moved right, the score rose).
+    for (const bool above : {true, false}) {
+        cmd[above ? "expect-above" : "expect-below"] = [above](const auto& a, const auto&) -> Result<json> {
+            const char* usage = above ? "usage: expect-above TARGET MEMBER NUMBER" : "usage: expect-below TARGET MEMBER NUMBER";
+            if (a.size() != 3) return Fail(usage);
+            auto t = ResolveTarget(a[0]);
+            if (!t) return std::move(t).error();
+            auto bound = ParseNumber(a[2]);
+            if (!bound) return Fail(usage);
+            auto got = GetOn(*t, a[1]);
+            if (!got) return std::move(got).error();
+            if (!got->is_number()) return Fail(a[0] + " " + a[1] + ": expected a number, got " + got->dump());
+            const double v = got->template get<double>();
+            if (above ? !(v > *bound) : !(v < *bound))
+                return Fail(a[0] + " " + a[1] + ": expected " + (above ? "above " : "below ") + a[2] + ", got " + got->dump());
+            return *got;
+        };
+    }
+    // Runs frames until a member holds a value, for at most MAXFRAMES; a member that cannot be read yet (an
+    // object not loaded) counts as not holding it.
+    cmd["until"] = [&rt](const auto& a, const auto&) -> Result<json> {
+        if (a.size() != 4) return Fail("usage: until TARGET MEMBER JSON MAXFRAMES");
+        auto want = ParseJson(a[2]);
+        if (!want) return std::move(want).error();
+        auto most = ParseInteger(a[3]);
+        if (!most || *most < 0) return Fail("until takes a frame limit of 0 or more");
+        std::string last = "nothing";
+        for (long long frames = 0;; ++frames) {
+            if (auto t = ResolveTarget(a[0])) {
+                if (auto got = GetOn(*t, a[1])) {
+                    if (Equivalent(*got, *want)) return json(frames);
+                    last = got->dump();
+                }
+            }
+            if (frames == *most) break;
+            rt.StepFrames(1);
+        }
+        return Fail(a[0] + " " + a[1] + ": not " + want->dump() + " within " + a[3] + " frames (last " + last + ")");
+    };
     cmd["count"] = [](const auto& a, const auto&) -> Result<json> {
         if (auto r = Arity(a, 1, "count TYPE"); !r) return std::move(r).error();
         auto cls = TypeRegistry::Find(a[0]);

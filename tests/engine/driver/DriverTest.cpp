@@ -15,6 +15,7 @@
 #include "engine/scene/Resources.h"
 #include "engine/store/Prefs.h"
 #include "engine/time/Runtime.h"
+#include "engine/time/Time.h"
 
 using namespace engine;
 using ::testing::HasSubstr;
@@ -123,6 +124,28 @@ get Gauge level
     EXPECT_TRUE(driver.finished());
 }
 
+TEST_F(DriverTest, BoundsAndWaitingForAValue) {
+    int status = -1;
+    // The gauge counts presses; `until` steps frames until the tap has been seen.
+    auto a = Run(R"(load Panel
+expect-above Gauge level 2.5
+expect-below Gauge level 3.5
+pointer-down 10 10
+until Gauge pressed 1 5
+until Gauge pressed 1 5
+set Time timeScale 0
+get Time timeScale
+)",
+                 &status);
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(a.size(), 8u);
+    EXPECT_EQ(a[1]["value"], 3);
+    EXPECT_EQ(a[4]["value"], 1);  // one frame for the press to reach the game
+    EXPECT_EQ(a[5]["value"], 0);  // already there: no frame run
+    EXPECT_EQ(a[7]["value"], 0.0);
+    engine::Time::SetTimeScale(1.f);
+}
+
 struct BadCommand {
     const char* line;
     const char* error;
@@ -156,6 +179,11 @@ const BadCommand kBadCommands[] = {
     {"key-down Hyper", "unknown key \"Hyper\""},
     {"load Elsewhere", "not in the build list"},
     {"screenshot out.png", "no renderer"},
+    {"expect-above Gauge level 3", "expected above 3, got 3"},
+    {"expect-below Gauge level 1", "expected below 1, got 3"},
+    {"expect-above Panel/Gauge:GameObject name 1", "expected a number"},
+    {"until Gauge level 5 10", "not 5 within 10 frames (last 3)"},
+    {"until Gauge level 5", "usage: until"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, DriverErrors, ::testing::ValuesIn(kBadCommands));
