@@ -1,0 +1,442 @@
+#include "game/ui/ingame/GameUIManager.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/core/Debug.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/time/Time.h"
+#include "engine/ui/TextFormat.h"
+#include "game/player/PlayerController.h"
+#include "game/stage/GameManager.h"
+#include "game/stage/IStageFacade.h"
+#include "game/stage/IStageTransition.h"
+#include "game/stage/Singleton.h"
+#include "game/state/AudiosName.h"
+#include "game/state/CustomVibration.h"
+#include "game/state/SoundManager.h"
+
+namespace game {
+
+namespace {
+
+constexpr std::string_view kGameScene = "GameScene";
+constexpr std::string_view kGameSceneAttack = "GameScene_Attack";
+constexpr std::string_view kSelectScene = "SelectScene";
+constexpr std::string_view kTitleScene = "Title";
+
+// The first active component of the loaded (and kept) scenes implementing I.
+template <class I>
+I* FindInWorld() {
+    engine::World* world = engine::World::CurrentOrNull();
+    return world ? world->FindObjectOfType<I>() : nullptr;
+}
+
+// Null when the app is shutting down or no world runs: sounds are then skipped.
+SoundManager* Sound() {
+    return engine::World::CurrentOrNull() ? Singleton<SoundManager>::Instance() : nullptr;
+}
+
+void PlayButtonSound() {
+    if (SoundManager* sound = Sound()) sound->PlaySound(AudiosName::SE_BUTTON);
+}
+
+void PauseMusic() {
+    if (SoundManager* sound = Sound()) sound->PauseMusic();
+}
+
+void ResumeMusic() {
+    if (SoundManager* sound = Sound()) sound->ResumeMusic();
+}
+
+GameManager* Stage() {
+    return SceneSingleton<GameManager>::Instance();
+}
+
+void SetObjectActive(const engine::Ref<engine::GameObject>& object, bool value) {
+    if (object.IsAlive()) object->SetActive(value);
+}
+
+}  // namespace
+
+// ---- lifecycle ----
+
+void GameUIManager::Start() {
+    if (SoundManager* sound = Sound()) {
+        // Shown without notifying: the switches only mirror the saved settings here, and a notification
+        // would play the button sound and restart the music as if the player had tapped them.
+        if (MusicToggleObj.IsAlive()) MusicToggleObj->Set(sound->canPlayMusic(), false);
+        if (SoundToggleObj.IsAlive()) SoundToggleObj->Set(sound->canPlaySound(), false);
+    }
+    if (VibrateToggleObj.IsAlive()) VibrateToggleObj->Set(CommonDefine::IsVibrate(), false);
+
+    SetOptionPanelActive(false);
+
+    // The stage's content goes on top of this interface scene; both leave together at the next scene change.
+    if (engine::SceneManager::Current())
+        engine::SceneManager::LoadScene(
+            engine::TextFormat::Format(StageSceneFormat, CommonDefine::GetCurrentStage()),
+            engine::LoadSceneMode::Additive);
+    else
+        engine::Debug::LogWarning("GameUIManager: no scene manager, the stage content is not loaded");
+
+    UpdateGrownProcess(0.f);
+    UpdateAbilityProcess(0.f);
+    if (_sliderAbility.IsAlive()) StartAbilityColor = _sliderAbility->color;
+
+    _currentTimeGameOver = CommonDefine::Max_Time_Continue;
+    if (LblContinueTime.IsAlive()) LblContinueTime->SetFormat(ContinueFormat, _currentTimeGameOver);
+
+    CheckToogleList(CommonDefine::Control());
+}
+
+void GameUIManager::OnEnable() {
+    if (_subscribedControl) return;
+    CommonDefine::UpdateControl.Add(this, &GameUIManager::CheckToogleList);
+    _subscribedControl = true;
+}
+
+void GameUIManager::OnDisable() {
+    if (!_subscribedControl) return;
+    CommonDefine::UpdateControl.Remove(this, &GameUIManager::CheckToogleList);
+    _subscribedControl = false;
+}
+
+void GameUIManager::OnDestroy() {
+    auto* player = dynamic_cast<PlayerController*>(_listenedPlayer.get());
+    if (_listenedPlayer.IsAlive() && player) player->Uplevel.Remove(this, &GameUIManager::OnUplevel);
+    _listenedPlayer = nullptr;
+}
+
+// ---- driven by the stage manager ----
+
+void GameUIManager::AddListener() {
+    GameManager* stage = Stage();
+    auto* player = stage ? dynamic_cast<PlayerController*>(stage->Player()) : nullptr;
+    if (!player) return;
+    // Once per player: a second call must not hide the markers twice per growth.
+    if (auto* previous = dynamic_cast<PlayerController*>(_listenedPlayer.get());
+        previous && _listenedPlayer.IsAlive())
+        previous->Uplevel.Remove(this, &GameUIManager::OnUplevel);
+    player->Uplevel.Add(this, &GameUIManager::OnUplevel);
+    _listenedPlayer = player;
+}
+
+void GameUIManager::OnUplevel(FishSize size) {
+    UpLevel(static_cast<int>(size));
+}
+
+void GameUIManager::ShowGameOver(bool value) {
+    SetObjectActive(GameOverCanvas, value);
+}
+
+void GameUIManager::ShowGameClear() {
+    SetObjectActive(GameClearCanvas, true);
+}
+
+void GameUIManager::CheckShowTutorial() {
+    if (CommonDefine::GetCurrentStage() == 1) {
+        engine::Time::SetTimeScale(0.f);
+        SetObjectActive(_tutorialPanel, true);
+    } else {
+        SetObjectActive(_tutorialPanel, false);
+    }
+}
+
+void GameUIManager::UpdateGrownProcess(float value) {
+    if (_sliderGrownth.IsAlive()) _sliderGrownth->SetFillAmount(value);
+}
+
+void GameUIManager::UpdateAbilityProcess(float value) {
+    if (!_sliderAbility.IsAlive()) return;
+    _sliderAbility->SetFillAmount(value);
+    // Red when empty, blending to yellow, which it reaches at two thirds of a charge.
+    const float t = std::clamp(1.5f * value, 0.f, 1.f);
+    _sliderAbility->color = engine::Color{1.f, t * 235.f / 255.f, t * 4.f / 255.f, 1.f};
+}
+
+void GameUIManager::UpdateFrenzyText(int frenzyLevel, int currentLevel) {
+    // One more letter per level, six steps per line. At level -1 (a hungry fish) the first line has no
+    // letter left: it is hidden rather than wrapped round to a long word.
+    const int step = currentLevel % FrenzyStepsPerLine;
+    for (int i = 0; i < static_cast<int>(ListFrenzyText.size()); ++i) {
+        const engine::Ref<engine::UILabel>& line = ListFrenzyText[static_cast<std::size_t>(i)];
+        if (!line.IsAlive()) continue;
+        if (i > frenzyLevel) {
+            line->gameObject().SetActive(false);
+            continue;
+        }
+        if (i == frenzyLevel && step < 0) {
+            line->gameObject().SetActive(false);
+            continue;
+        }
+        line->gameObject().SetActive(true);
+        if (i < frenzyLevel)
+            line->SetText(std::string(FrenzyWord));
+        else
+            line->SetText(std::string(FrenzyWord.substr(0, static_cast<std::size_t>(step) + 1)));
+    }
+}
+
+void GameUIManager::UpLevel(int fishSize) {
+    if (fishSize >= 0 && fishSize < static_cast<int>(_listProcessBubbleOnHub.size()))
+        SetObjectActive(_listProcessBubbleOnHub[static_cast<std::size_t>(fishSize)], false);
+    if (fishSize == static_cast<int>(FishSize::Big))
+        for (const engine::Ref<engine::GameObject>& marker : _listProcessBubbleOnHub)
+            SetObjectActive(marker, false);
+}
+
+void GameUIManager::CheckToogleList(ControlType type) {
+    const int index = static_cast<int>(type);
+    if (index < 0 || index >= static_cast<int>(_listToogle.size())) return;
+    const engine::Ref<engine::UIButton>& button = _listToogle[static_cast<std::size_t>(index)];
+    if (!button.IsAlive() || !_imgCheck.IsAlive()) return;
+    _imgCheck->transform().SetLocalPosition(button->transform().localPosition());
+}
+
+// ---- pause panel ----
+
+void GameUIManager::SetOptionPanelActive(bool value) {
+    SetObjectActive(_optionPanel, value);
+}
+
+void GameUIManager::OptionsTouched() {
+    GameManager* stage = Stage();
+    // The pause panel must not open over an end panel.
+    if (stage && stage->IsGameEnd) return;
+    LogEvent("Options_Touched");
+    PlayButtonSound();
+    PauseMusic();
+    engine::Time::SetTimeScale(0.f);
+    SetOptionPanelActive(true);
+    if (stage) stage->IsPlayingGame = false;
+}
+
+void GameUIManager::ResumeTouched() {
+    LogEvent("Options", "Resume", 1);
+    ResumeMusic();
+    PlayButtonSound();
+    engine::Time::SetTimeScale(1.f);
+    SetOptionPanelActive(false);
+    if (GameManager* stage = Stage()) stage->IsPlayingGame = true;
+}
+
+void GameUIManager::SelectTouched() {
+    if (!CanTouch) return;
+    CanTouch = false;
+    LogEvent("Options", "Select", 1);
+    SetOptionPanelActive(false);
+    ResumeMusic();
+    PlayButtonSound();
+    engine::Time::SetTimeScale(1.f);
+    Transition(kSelectScene, LeaveFadeSeconds);
+}
+
+void GameUIManager::TitleTouched() {
+    LogEvent("Options", "Title", 1);
+    ResumeMusic();
+    PlayButtonSound();
+    engine::Time::SetTimeScale(1.f);
+    SetOptionPanelActive(false);
+    Transition(kTitleScene, LeaveFadeSeconds);
+}
+
+void GameUIManager::SoundToggle() {
+    if (SoundManager* sound = Sound(); sound && SoundToggleObj.IsAlive())
+        sound->setCanPlaySound(SoundToggleObj->value());
+    // After storing: turning sound on is heard, turning it off is not.
+    PlayButtonSound();
+}
+
+void GameUIManager::MusicToggle() {
+    PlayButtonSound();
+    SoundManager* sound = Sound();
+    if (!sound || !MusicToggleObj.IsAlive()) return;
+    const bool on = MusicToggleObj->value();
+    sound->setCanPlayMusic(on);
+    if (on) {
+        if (GameManager* stage = Stage()) stage->PlayBGMMusic();
+    } else {
+        sound->stopMusic();
+    }
+}
+
+void GameUIManager::VibrateToggle() {
+    PlayButtonSound();
+    if (!VibrateToggleObj.IsAlive()) return;
+    const bool on = VibrateToggleObj->value();
+    CommonDefine::setVibrate(on);
+    if (on) CustomVibration::Vibrate();
+}
+
+void GameUIManager::UseJoyStickToggle() {
+    PlayButtonSound();
+    CommonDefine::SetControlType(ControlType::JoySticks);
+}
+
+void GameUIManager::UseSwipeToggle() {
+    PlayButtonSound();
+    CommonDefine::SetControlType(ControlType::Swipe);
+}
+
+void GameUIManager::ToggleJoystickSpeed(int value) {
+    PlayButtonSound();
+    // Only a real control type is saved: any other number would leave the player with no steering.
+    if (value != static_cast<int>(ControlType::JoySticks) && value != static_cast<int>(ControlType::Swipe)) {
+        engine::Debug::LogWarning("GameUIManager: no control type " + std::to_string(value));
+        return;
+    }
+    CommonDefine::SetControlType(static_cast<ControlType>(value));
+}
+
+// ---- end of stage ----
+
+void GameUIManager::ContinueGameOverTouched() {
+    if (!CanTouch) return;
+    CanTouch = false;
+    ShowGameOver(false);
+    // The continue is granted at once; no video stands in front of it.
+    Reward(true);
+}
+
+void GameUIManager::Reward(bool isComplete) {
+    CanTouch = true;
+    if (isComplete) {
+        // Never below zero: the label would read "x-1".
+        _currentTimeGameOver = std::max(0, _currentTimeGameOver - 1);
+        if (LblContinueTime.IsAlive()) LblContinueTime->SetFormat(ContinueFormat, _currentTimeGameOver);
+        LogEvent("Continue_GameOver", "Rewarded_Sucess_Stage", 1);
+        StartCoroutine(RewardGranted());
+    } else {
+        StartCoroutine(RewardRefused());
+    }
+}
+
+engine::Routine GameUIManager::RewardGranted() {
+    // Real time: the game may be paused while the answer comes in.
+    co_await engine::WaitForSecondsRealtime(RewardDelay);
+    ResumeMusic();
+    if (GameManager* stage = Stage()) stage->RevivePlayer();
+}
+
+engine::Routine GameUIManager::RewardRefused() {
+    co_await engine::WaitForSecondsRealtime(RewardDelay);
+    ShowGameOver(true);
+    LogEvent("Continue_GameOver", "Rewarded_Failed_Stage", 1);
+}
+
+void GameUIManager::RetryTouched() {
+    if (!CanTouch) return;
+    CanTouch = false;
+    ShowGameOver(false);
+    const IStageFacade* facade = FindInWorld<IStageFacade>();
+    const bool timeAttack = facade && facade->CurrentGameMode() == GameMode::TimeAttack;
+    Transition(timeAttack ? kGameSceneAttack : kGameScene, RetryFadeSeconds);
+}
+
+void GameUIManager::QuitTouched() {
+    if (!CanTouch) return;
+    CanTouch = false;
+    LogEvent("Quit_Touched");
+    Transition(kSelectScene, LeaveFadeSeconds);
+}
+
+void GameUIManager::ContinueGameClearTouched() {
+    if (!CanTouch) return;
+    CanTouch = false;
+    LogEvent("GameClear_NextStage");
+    CommonDefine::SetCurrentStage(CommonDefine::GetCurrentStage() + 1);
+    Transition(kSelectScene, NextStageFadeSeconds);
+}
+
+void GameUIManager::TestClear() {
+    if (GameManager* stage = Stage()) stage->GameClear();
+}
+
+// ---- seams ----
+
+void GameUIManager::Transition(std::string_view sceneName, float seconds) {
+    if (IStageTransition* transition = FindInWorld<IStageTransition>()) {
+        transition->TransitionFade(sceneName, seconds);
+        return;
+    }
+    // No transition service in this run: change scenes at once, without the fade.
+    if (engine::SceneManager::Current())
+        engine::SceneManager::LoadScene(std::string(sceneName), engine::LoadSceneMode::Single);
+    else
+        engine::Debug::LogWarning("GameUIManager: no scene manager to load \"" + std::string(sceneName) +
+                                  "\"");
+}
+
+void GameUIManager::LogEvent(std::string_view eValue, std::string_view pValue, int iValue) const {
+    // An empty parameter name stands for an event logged by its name alone.
+    if (IStageFacade* facade = FindInWorld<IStageFacade>()) facade->LogEvent(eValue, pValue, iValue);
+}
+
+// ---- reflection ----
+
+void GameUIManager::Reflect(engine::TypeInfo<GameUIManager>& t) {
+    using G = GameUIManager;
+    t.Field("GameOverCanvas", &G::GameOverCanvas)
+        .Field("GameClearCanvas", &G::GameClearCanvas)
+        .Field("TopUI", &G::TopUI)
+        .Field("_optionPanel", &G::_optionPanel)
+        .Field("SoundToggleObj", &G::SoundToggleObj)
+        .Field("MusicToggleObj", &G::MusicToggleObj)
+        .Field("VibrateToggleObj", &G::VibrateToggleObj)
+        .Field("_listProcessBubbleOnHub", &G::_listProcessBubbleOnHub)
+        .Field("_sliderGrownth", &G::_sliderGrownth)
+        .Field("_sliderAbility", &G::_sliderAbility)
+        .Field("StartAbilityColor", &G::StartAbilityColor)
+        .Field("ListFrenzyText", &G::ListFrenzyText)
+        .Field("ScoreText", &G::ScoreText)
+        .Field("LabelScore", &G::LabelScore)
+        .Field("WarningText", &G::WarningText)
+        .Field("ArrowObj", &G::ArrowObj)
+        .Field("LblContinueTime", &G::LblContinueTime)
+        .Field("_currentTimeGameOver", &G::_currentTimeGameOver)
+        .Field("CanTouch", &G::CanTouch)
+        .Field("TestObj", &G::TestObj)
+        .Field("_listToogle", &G::_listToogle)
+        .Field("_imgCheck", &G::_imgCheck)
+        .Field("_tutorialPanel", &G::_tutorialPanel)
+        .Optional("TestObj")
+        .Optional("_tutorialPanel");
+
+    t.Method("AddListener", &G::AddListener)
+        .Method("ShowGameOver", &G::ShowGameOver)
+        .Method("ShowGameClear", &G::ShowGameClear)
+        .Method("CheckShowTutorial", &G::CheckShowTutorial)
+        .Method("UpdateGrownProcess", &G::UpdateGrownProcess)
+        .Method("UpdateAbilityProcess", &G::UpdateAbilityProcess)
+        .Method("UpdateFrenzyText", &G::UpdateFrenzyText)
+        .Method("UpLevel", &G::UpLevel)
+        .Method("CheckToogleList", &G::CheckToogleList)
+        .Method("OptionsTouched", &G::OptionsTouched)
+        .Method("ResumeTouched", &G::ResumeTouched)
+        .Method("SelectTouched", &G::SelectTouched)
+        .Method("TitleTouched", &G::TitleTouched)
+        .Method("SoundToggle", &G::SoundToggle)
+        .Method("MusicToggle", &G::MusicToggle)
+        .Method("VibrateToggle", &G::VibrateToggle)
+        .Method("UseJoyStickToggle", &G::UseJoyStickToggle)
+        .Method("UseSwipeToggle", &G::UseSwipeToggle)
+        .Method("ToggleJoystickSpeed", &G::ToggleJoystickSpeed)
+        .Method("ContinueGameOverTouched", &G::ContinueGameOverTouched)
+        .Method("Reward", &G::Reward)
+        .Method("RetryTouched", &G::RetryTouched)
+        .Method("QuitTouched", &G::QuitTouched)
+        .Method("ContinueGameClearTouched", &G::ContinueGameClearTouched)
+        .Method("TestClear", &G::TestClear)
+        .Property("GetLabelScore", [](const G& g) { return g.GetLabelScore(); })
+        .Property("GetScoreText", [](const G& g) { return g.GetScoreText(); })
+        .Property("GetWarningText", [](const G& g) { return g.GetWarningText(); })
+        .Property("GetArrowObj", [](const G& g) { return g.GetArrowObj(); })
+        .Property("GetSliderGrownth", [](const G& g) { return g.GetSliderGrownth(); });
+}
+
+FINBITE_REGISTER_COMPONENT(GameUIManager)
+
+}  // namespace game

@@ -1,0 +1,1029 @@
+#include "game/player/PlayerController.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Debug.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Trace.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/physics/CircleCollider2D.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/store/Prefs.h"
+#include "engine/time/Runtime.h"
+#include "engine/time/Time.h"
+#include "engine/ui/UICamera.h"
+#include "game/player/PlayerEatControl.h"
+#include "game/player/PlayerInhaleController.h"
+#include "game/player/UIJoyStick.h"
+#include "game/sea/Fish.h"
+#include "game/sea/FollowTarget.h"
+#include "game/stage/GameManager.h"
+#include "game/stage/IStageEffects.h"
+#include "game/stage/IStageHud.h"
+#include "game/stage/SingletonRegistry.h"
+#include "game/state/CommonDefine.h"
+#include "tests/engine/store/TempFolder.h"
+
+using engine::Color;
+using engine::GameObject;
+using engine::Ref;
+using engine::Trace;
+using game::CommonDefine;
+using game::ControlType;
+using game::FishSize;
+using game::GameManager;
+using game::PlayerController;
+using nlohmann::json;
+
+// ---- the stage's other parts, recording what the player asks of them ----
+
+class PlayerTestHud : public engine::Behaviour, public game::IStageHud {
+public:
+    static void Reflect(engine::TypeInfo<PlayerTestHud>&) {}
+    std::vector<std::string> calls;
+    std::vector<float> ability;
+    void AddListener() override {}
+    void ShowGameOver(bool value) override { calls.push_back(std::string("ShowGameOver ") + (value ? "1" : "0")); }
+    void ShowGameClear() override { calls.push_back("ShowGameClear"); }
+    void CheckShowTutorial() override { calls.push_back("CheckShowTutorial"); }
+    void UpdateAbilityProcess(float value) override { ability.push_back(value); }
+    void UpdateFrenzyText(int frenzyLevel, int currentLevel) override {
+        calls.push_back("Frenzy " + std::to_string(frenzyLevel) + " " + std::to_string(currentLevel));
+    }
+    engine::UILabel* GetLabelScore() const override { return nullptr; }
+    engine::UILabel* GetScoreText() const override { return nullptr; }
+    engine::UISprite* GetWarningText() const override { return nullptr; }
+    GameObject* GetArrowObj() const override { return nullptr; }
+    engine::UISprite* GetSliderGrownth() const override { return nullptr; }
+};
+
+struct ShownText {
+    std::string text;
+    Color color;
+    float scale = 0.f;
+};
+
+class PlayerTestEffects : public engine::Behaviour, public game::IStageEffects {
+public:
+    static void Reflect(engine::TypeInfo<PlayerTestEffects>&) {}
+    std::vector<ShownText> texts;
+    void SetScoreText(engine::UILabel*) override {}
+    void SetWarningText(engine::UISprite*, GameObject*) override {}
+    void AddWarningMark(engine::Transform*) override {}
+    void AddParticleEat(glm::vec3) override {}
+    void AddParticlePearl(glm::vec3) override {}
+    void AddEffectScoreFrom(glm::vec3, glm::vec3, int, FishSize) override {}
+    void AddTextEffect(glm::vec3, const std::string&, Color, float) override {}
+    void AddTextEffectTo(glm::vec3, glm::vec3, const std::string&, float) override {}
+    void AddTextEffectFadeTo(glm::vec3, glm::vec3, const std::string& text, Color color, float scale) override {
+        texts.push_back({text, color, scale});
+    }
+};
+
+// A pickup for the inhale zone while the game's own pickups are not in this build: registered under
+// the pickups' name only when they are absent.
+class PlayerTestPickup : public engine::Behaviour {
+public:
+    static void Reflect(engine::TypeInfo<PlayerTestPickup>& t) { t.Field("TypeOfItem", &PlayerTestPickup::TypeOfItem); }
+    game::ItemType TypeOfItem = game::ItemType::None;
+};
+
+FINBITE_REGISTER_COMPONENT(PlayerTestHud)
+FINBITE_REGISTER_COMPONENT(PlayerTestEffects)
+[[maybe_unused]] static const bool kPickupRegistered =
+    !engine::TypeRegistry::Find("Item").ok() &&
+    engine::TypeRegistry::Register<PlayerTestPickup>("Item", &PlayerTestPickup::Reflect);
+
+namespace {
+
+constexpr float kFrame = engine::Runtime::kHeadlessFrame;
+
+template <class T>
+void Set(T& component, const std::string& member, const json& value) {
+    auto r = engine::ClassSlot<T>::info->SetMember(component, member, value);
+    ASSERT_TRUE(r) << member << ": " << r.message();
+}
+template <class T>
+json Get(const T& component, const std::string& member) {
+    auto r = engine::ClassSlot<T>::info->GetMember(component, member);
+    EXPECT_TRUE(r) << member << ": " << r.message();
+    return r ? *r : json();
+}
+
+int Count(const std::vector<std::string>& list, const std::string& item) {
+    int n = 0;
+    for (const auto& s : list) n += s == item;
+    return n;
+}
+
+class PlayerControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Time::Reset();
+        engine::Debug::SetEcho(false);
+        engine::Screen::Reset();
+        engine::Input::Reset();
+        game::SingletonRegistry::ResetAll();
+        CommonDefine::ResetEvents();
+        game::PlayerEatControl::ResetItemContact();
+        ASSERT_TRUE(engine::Prefs::Open(_folder / "prefs.db"));
+        CommonDefine::SetControlType(ControlType::Swipe);
+        Trace::Clear();
+    }
+    void TearDown() override {
+        _input.ReleaseAll();
+        _rt.reset();
+        engine::UICamera::SetFallThrough(nullptr);
+        engine::Input::Reset();
+        game::SingletonRegistry::ResetAll();
+        CommonDefine::ResetEvents();
+        game::PlayerEatControl::ResetItemContact();
+        engine::Prefs::Close();
+        Trace::Clear();
+        engine::Debug::TakeLines();
+        engine::Debug::SetEcho(true);
+    }
+
+    // The stage: manager with its four markers (play area x -20..20, y -10..10), HUD, effects, main
+    // camera at (0, 0, -10) (75 pixels per unit on the default screen), and the player fish under
+    // "Stage" at the origin: body collider, mouth, inhale zone (off), badge with one child per size,
+    // shield (on), poison bar under its holder (off), and a 1 x 0.5 sprite.
+    PlayerController& Build(bool withMermaid = false) {
+        GameObject* limits = GameObject::Create("Limits");
+        for (auto [name, at] : {std::pair{"Left", glm::vec3(-20, 0, 0)}, std::pair{"Right", glm::vec3(20, 0, 0)},
+                                std::pair{"Top", glm::vec3(0, 10, 0)}, std::pair{"Bottom", glm::vec3(0, -10, 0)}})
+            GameObject::Create(name, &limits->transform())->transform().SetPosition(at);
+
+        _hud = GameObject::Create("Hud")->AddComponent<PlayerTestHud>();
+        _effects = GameObject::Create("Effects")->AddComponent<PlayerTestEffects>();
+        GameObject* cam = GameObject::Create("Main Camera");
+        cam->tag = "MainCamera";
+        cam->transform().SetPosition({0.f, 0.f, -10.f});
+        cam->AddComponent<engine::Camera>();
+
+        _stage = GameObject::Create("Stage");
+        _fish = GameObject::Create("Player", &_stage->transform());
+        _fish->tag = "Player";
+        auto* sr = _fish->AddComponent<engine::SpriteRenderer>();
+        sr->sprite = std::make_shared<engine::Sprite>("fish", "", 100, 50);
+        sr->color = Color{0.9f, 0.8f, 0.7f, 1.f};
+        _body = _fish->AddComponent<engine::CircleCollider2D>();
+        _player = _fish->AddComponent<PlayerController>();
+
+        GameObject* mouth = GameObject::Create("Mouth", &_fish->transform());
+        mouth->transform().SetLocalPosition({-0.4f, 0.f, 0.f});
+        _mouthCollider = mouth->AddComponent<engine::CircleCollider2D>();
+        _mouth = mouth->AddComponent<game::PlayerEatControl>();
+        _mouth->SetPlayer(_player.get());
+
+        GameObject* inhale = GameObject::Create("Inhale", &_fish->transform());
+        inhale->transform().SetLocalPosition({-1.f, 0.f, 0.f});
+        inhale->AddComponent<engine::CircleCollider2D>()->radius = 2.f;
+        _inhale = inhale->AddComponent<game::PlayerInhaleController>();
+
+        GameObject* badge = GameObject::Create("Yummy", &_fish->transform());
+        badge->AddComponent<game::FollowTarget>();
+        for (const char* n : {"YSmall", "YNormal", "YBig", "YMonster"}) GameObject::Create(n, &badge->transform());
+
+        _shield = GameObject::Create("Shield", &_fish->transform());
+        GameObject* holder = GameObject::Create("PoisonHolder");
+        holder->AddComponent<game::FollowTarget>();
+        _bar = &GameObject::Create("Bar", &holder->transform())->transform();
+        _holder = holder;
+
+        Set(*_player, "PlayerInHale", "Stage/Player/Inhale:PlayerInhaleController");
+        Set(*_player, "_ShieldObj", "Stage/Player/Shield");
+        Set(*_player, "_poisionObj", "PoisonHolder/Bar:Transform");
+        Set(*_player, "_maximumExperience", 200.f);
+        inhale->SetActive(false);
+        holder->SetActive(false);
+        if (withMermaid) {
+            _mermaid = GameObject::Create("Mermaid");
+            Set(*_player, "_mermaid", "Mermaid");
+        }
+
+        GameObject* gmObject = GameObject::Create("GameManager");
+        gmObject->SetActive(false);
+        _gm = gmObject->AddComponent<GameManager>();
+        Set(*_gm, "_limitLeft", "Limits/Left:Transform");
+        Set(*_gm, "_limitRight", "Limits/Right:Transform");
+        Set(*_gm, "_limitTop", "Limits/Top:Transform");
+        Set(*_gm, "_limitBottom", "Limits/Bottom:Transform");
+        Set(*_gm, "_playerController", "Stage/Player:PlayerController");
+        gmObject->SetActive(true);
+        // After the creation step, which makes the stage's own effects manager when one is available.
+        Set(*_gm, "_effectManager", "Effects:PlayerTestEffects");
+        return *_player;
+    }
+    // Built, started and dropped in (1.5 s), and the landing immunity over; traces emptied.
+    PlayerController& Landed(bool withMermaid = false) {
+        Build(withMermaid);
+        Frames(1);
+        Seconds(2.5f);
+        Trace::Clear();
+        _hud->calls.clear();
+        return *_player;
+    }
+
+    void Frames(int n) { _rt->StepFrames(n); }
+    // A fresh stage for the next case of a table.
+    void Restart() {
+        _input.ReleaseAll();
+        _rt.reset();
+        game::SingletonRegistry::ResetAll();
+        engine::Input::Reset();
+        engine::Time::Reset();
+        _joystick = nullptr;
+        _rt = std::make_unique<engine::Runtime>();
+    }
+    void Seconds(float s) { _rt->StepFrames(static_cast<int>(std::ceil(s / kFrame - 1e-3f))); }
+
+    glm::vec3 FishAt() const { return _fish->transform().position(); }
+    void PlaceFish(glm::vec3 p) {
+        _fish->transform().SetPosition(p);
+        _player->DesiredPlayerPosition = p;
+    }
+    std::vector<std::string> Sounds() const {
+        std::vector<std::string> out;
+        for (const json& r : Trace::Take(Trace::kSounds)) out.push_back(r.at("name").get<std::string>());
+        return out;
+    }
+    float FactorSpeed() const { return Get(*_player, "_factorSpeed").get<float>(); }
+
+    // A joystick with a fixed output (no knob: nothing overwrites it).
+    game::UIJoyStick& Joystick(glm::vec2 input) {
+        if (!_joystick) _joystick = GameObject::Create("JoyStick")->AddComponent<game::UIJoyStick>();
+        _joystick->joyStickPosX = input.x;
+        _joystick->joyStickPosY = input.y;
+        return *_joystick;
+    }
+
+    GameObject& MakeFish(FishSize size, glm::vec3 at, bool poisonous = false) {
+        GameObject* g = GameObject::Create("Fish");
+        g->tag = "Fish";
+        g->transform().SetPosition(at);
+        g->AddComponent<engine::CircleCollider2D>()->radius = 0.2f;
+        auto* fish = g->AddComponent<game::Fish>();
+        fish->SetSizeOfFish(size);
+        fish->SetIsPosition(poisonous);
+        fish->IsStopMoving = true;
+        return *g;
+    }
+
+    finbite_test::TempFolder _folder;
+    std::unique_ptr<engine::Runtime> _rt = std::make_unique<engine::Runtime>();
+    engine::ScriptedInput _input;
+    Ref<GameObject> _stage, _fish, _shield, _holder, _mermaid;
+    Ref<engine::Transform> _bar;
+    Ref<engine::CircleCollider2D> _body, _mouthCollider;
+    Ref<PlayerController> _player;
+    Ref<game::PlayerEatControl> _mouth;
+    Ref<game::PlayerInhaleController> _inhale;
+    Ref<game::UIJoyStick> _joystick;
+    Ref<PlayerTestHud> _hud;
+    Ref<PlayerTestEffects> _effects;
+    Ref<GameManager> _gm;
+};
+
+// ---- experience and growth ----
+
+struct ExperienceCase {
+    int stage;
+    FishSize player, eaten;
+    float expected;
+};
+
+TEST_F(PlayerControllerTest, ExperienceOfAFishFollowsTheStageFactorAndHalvesForOtherSizes) {
+    PlayerController& p = Build();
+    const ExperienceCase cases[] = {
+        {1, FishSize::Normal, FishSize::Small, 0.5f},   {1, FishSize::Normal, FishSize::Normal, 2.f},
+        {37, FishSize::Normal, FishSize::Small, 0.3f},  {37, FishSize::Normal, FishSize::Normal, 1.2f},
+        {8, FishSize::Big, FishSize::Big, 2.2f},        {9, FishSize::Big, FishSize::Monster, 3.6f},
+        {16, FishSize::Small, FishSize::Small, 0.9f},   {17, FishSize::Small, FishSize::Normal, 0.85f},
+        {20, FishSize::Big, FishSize::Normal, 0.85f},   {21, FishSize::Big, FishSize::Big, 1.65f},
+        {30, FishSize::Small, FishSize::Big, 0.825f},   {31, FishSize::Monster, FishSize::Monster, 5.6f},
+        {36, FishSize::Small, FishSize::Small, 0.7f},   {40, FishSize::Small, FishSize::Monster, 2.4f},
+        {1, FishSize::Small, static_cast<FishSize>(7), 0.f},
+    };
+    for (const ExperienceCase& c : cases) {
+        Set(p, "_currentStage", c.stage);
+        p.SetSizeOfFish(c.player);
+        EXPECT_NEAR(p.GetExperienceByFish(c.eaten), c.expected, 1e-5f)
+            << "stage " << c.stage << " eaten " << static_cast<int>(c.eaten);
+    }
+}
+
+TEST_F(PlayerControllerTest, PearlsOnStageTwentyGiveFourPointTwoFiveAndSevenPointSixFive) {
+    CommonDefine::SetCurrentStage(20);
+    PlayerController& p = Landed();
+    int pearls = 0;
+    p.EataPearl.Add([&] { ++pearls; });
+    p.EatPearl(false);
+    EXPECT_NEAR(p.GetCurrentExperience(), 4.25f, 1e-5f);
+    p.EatPearl(true);
+    EXPECT_NEAR(p.GetCurrentExperience(), 4.25f + 7.65f, 1e-5f);
+    EXPECT_EQ(pearls, 2);
+}
+
+TEST_F(PlayerControllerTest, AJumpPastBothThresholdsGrowsOneStepAndTheNextMealTheOther) {
+    PlayerController& p = Landed();
+    const glm::vec3 startScale = _fish->transform().localScale();
+    std::vector<FishSize> ups;
+    p.Uplevel.Add([&](FishSize s) { ups.push_back(s); });
+
+    p.AddExperience(20.f);
+    EXPECT_TRUE(ups.empty());
+    p.AddExperience(60.f);
+    EXPECT_EQ(p.SizeOfFish(), FishSize::Normal);
+    EXPECT_EQ(ups, std::vector<FishSize>{FishSize::Normal});
+    EXPECT_EQ(Count(Sounds(), "SE_UpLevel"), 1);
+
+    p.EataFish(FishSize::Small);
+    EXPECT_EQ(p.SizeOfFish(), FishSize::Big);
+    EXPECT_EQ(ups, (std::vector<FishSize>{FishSize::Normal, FishSize::Big}));
+    Seconds(0.3f);
+    EXPECT_NEAR(_fish->transform().localScale().x, startScale.x * 2.75f, 1e-4f);
+    // The measured size follows the grown fish.
+    EXPECT_NEAR(p.SizeOffset.x, 2.75f, 1e-3f);
+    // No third step, however much more is eaten.
+    p.AddExperience(100.f);
+    EXPECT_EQ(ups.size(), 2u);
+}
+
+TEST_F(PlayerControllerTest, AFishThatMayNotGrowKeepsItsSizeAndStillClearsTheStage) {
+    PlayerController& p = Build();
+    Set(p, "_shouldGrowUp", false);
+    Frames(1);
+    Seconds(2.5f);
+    int cleared = 0;
+    _gm->OnGameEnd.Add([&](bool won) { cleared += won; });
+    p.AddExperience(199.f);
+    EXPECT_EQ(p.SizeOfFish(), FishSize::Small);
+    EXPECT_EQ(cleared, 0);
+    p.AddExperience(1.f);
+    EXPECT_EQ(cleared, 1);
+    EXPECT_EQ(p.SizeOfFish(), FishSize::Small);
+}
+
+TEST_F(PlayerControllerTest, AFishStartingBigIsScaledAtOnceAndStillTakesTheNormalStepAt25) {
+    PlayerController& p = Build();
+    p.SetSizeOfFish(FishSize::Big);
+    std::vector<FishSize> ups;
+    p.Uplevel.Add([&](FishSize s) { ups.push_back(s); });
+    Frames(1);
+    EXPECT_EQ(ups, std::vector<FishSize>{FishSize::Big});
+    EXPECT_NEAR(_fish->transform().localScale().x, 2.75f, 1e-5f);
+    Seconds(2.5f);
+    p.AddExperience(25.f);
+    EXPECT_EQ(p.SizeOfFish(), FishSize::Normal);
+    Seconds(0.3f);
+    EXPECT_NEAR(_fish->transform().localScale().x, 1.f, 1e-5f);
+}
+
+TEST_F(PlayerControllerTest, GrowingKeepsTheFishFacingRight) {
+    PlayerController& p = Landed();
+    glm::vec3 s = _fish->transform().localScale();
+    s.x = -s.x;  // facing right
+    _fish->transform().SetLocalScale(s);
+    p.AddExperience(25.f);
+    Seconds(0.3f);
+    EXPECT_LT(_fish->transform().localScale().x, 0.f);
+    EXPECT_NEAR(std::abs(_fish->transform().localScale().x), 1.f, 1e-5f);
+}
+
+// ---- frenzy ----
+
+TEST_F(PlayerControllerTest, TwelveQuickMealsReachTheTopWithBothFanfaresOnce) {
+    PlayerController& p = Landed();
+    ASSERT_EQ(p.GetFrenzyTextLevel(), -1);  // hungry since the landing
+    p.EatStarFish();
+    ASSERT_EQ(p.GetFrenzyTextLevel(), 0);
+    std::vector<std::string> sounds;
+    for (int i = 1; i <= 13; ++i) {
+        p.EatStarFish();
+        for (const std::string& s : Sounds()) sounds.push_back(std::to_string(p.GetFrenzyTextLevel()) + " " + s);
+    }
+    EXPECT_EQ(p.GetFrenzyTextLevel(), 12);
+    EXPECT_EQ(Count(sounds, "6 SE_MadnessEating"), 1);
+    EXPECT_EQ(Count(sounds, "11 SE_MadnessDouble"), 1);
+    // Only the two fanfares (and no eat sound of the starfish itself here).
+    int fanfares = 0;
+    for (const std::string& s : sounds) fanfares += s.find("Madness") != std::string::npos;
+    EXPECT_EQ(fanfares, 2);
+    EXPECT_EQ(Count(_hud->calls, "Frenzy 2 12"), 1);
+    EXPECT_EQ(Count(_hud->calls, "Frenzy 1 6"), 1);
+}
+
+TEST_F(PlayerControllerTest, TheFirstFanfareIsRearmedOnlyByTheSecondOrByLevelZero) {
+    PlayerController& p = Landed();
+    for (int i = 0; i < 7; ++i) p.EatStarFish();  // from the resting -1 to 6
+    EXPECT_EQ(Count(Sounds(), "SE_MadnessEating"), 1);
+
+    Seconds(0.66f);  // one step of decay
+    EXPECT_EQ(p.GetFrenzyTextLevel(), 5);
+    p.EatStarFish();
+    EXPECT_EQ(p.GetFrenzyTextLevel(), 6);
+    EXPECT_EQ(Count(Sounds(), "SE_MadnessEating"), 0);
+
+    // All the way down to 0 and on to the resting level -1.
+    Seconds(0.65f * 8.f);
+    EXPECT_EQ(p.GetFrenzyTextLevel(), -1);
+    for (int i = 0; i < 7; ++i) p.EatStarFish();
+    EXPECT_EQ(p.GetFrenzyTextLevel(), 6);
+    EXPECT_EQ(Count(Sounds(), "SE_MadnessEating"), 1);
+
+    // Up to 11 (second fanfare rearms the first), down to 5, back to 6: the first plays again.
+    for (int i = 0; i < 5; ++i) p.EatStarFish();
+    EXPECT_EQ(Count(Sounds(), "SE_MadnessDouble"), 1);
+    for (int i = 0; i < 400 && p.GetFrenzyTextLevel() > 5; ++i) Frames(1);
+    ASSERT_EQ(p.GetFrenzyTextLevel(), 5);
+    p.EatStarFish();
+    EXPECT_EQ(Count(Sounds(), "SE_MadnessEating"), 1);
+}
+
+TEST_F(PlayerControllerTest, EatingPoisonousFishGivesExperienceAndTheEventButNoScore) {
+    PlayerController& p = Landed();
+    std::vector<FishSize> eaten;
+    p.EatFish.Add([&](FishSize s) { eaten.push_back(s); });
+    GameObject& good = MakeFish(FishSize::Small, {5.f, 5.f, 0.f});
+    GameObject& bad = MakeFish(FishSize::Small, {6.f, 5.f, 0.f}, true);
+    GameObject& big = MakeFish(FishSize::Normal, {7.f, 5.f, 0.f});
+    Frames(1);
+
+    _mouth->Touch(*good.GetComponent<engine::CircleCollider2D>());
+    EXPECT_EQ(_gm->GetScore(), 10);
+    EXPECT_TRUE(good.GetComponent<game::Fish>()->IsDead());
+    _mouth->Touch(*bad.GetComponent<engine::CircleCollider2D>());
+    EXPECT_EQ(_gm->GetScore(), 10);
+    EXPECT_EQ(FactorSpeed(), -1.f);
+    _mouth->Touch(*big.GetComponent<engine::CircleCollider2D>());
+    EXPECT_FALSE(big.GetComponent<game::Fish>()->IsDead());
+    EXPECT_EQ(eaten, (std::vector<FishSize>{FishSize::Small, FishSize::Small}));
+    EXPECT_NEAR(p.GetCurrentExperience(), 2.f, 1e-5f);
+
+    // A dead fish is not eaten twice; a stunned player eats nothing.
+    _mouth->Touch(*good.GetComponent<engine::CircleCollider2D>());
+    GameObject& later = MakeFish(FishSize::Small, {8.f, 5.f, 0.f});
+    Frames(1);
+    p.IsStun = true;
+    _mouth->Touch(*later.GetComponent<engine::CircleCollider2D>());
+    EXPECT_EQ(eaten.size(), 2u);
+    EXPECT_FALSE(later.GetComponent<game::Fish>()->IsDead());
+}
+
+TEST_F(PlayerControllerTest, TheMouthHandsItemsToThePickupBranch) {
+    PlayerController& p = Landed();
+    GameObject* item = GameObject::Create("Pickup");
+    item->tag = "Item";
+    auto info = engine::TypeRegistry::Find("Item");
+    ASSERT_TRUE(info.ok());
+    item->AddComponent((*info)->Create());
+    auto* col = item->AddComponent<engine::CircleCollider2D>();
+    int handed = 0;
+    game::PlayerEatControl::ItemContact = [&](PlayerController& who, engine::Component& what) {
+        EXPECT_EQ(&who, &p);
+        EXPECT_EQ(&what.gameObject(), item);
+        ++handed;
+    };
+    _mouth->Touch(*col);
+    EXPECT_EQ(handed, 1);
+    p.IsStun = true;
+    _mouth->Touch(*col);
+    EXPECT_EQ(handed, 1);
+}
+
+// ---- the inhale ability ----
+
+TEST_F(PlayerControllerTest, AbilityUseIsRefusedForSkinOneAndWithoutHalfACharge) {
+    PlayerController& p = Landed();
+    ASSERT_EQ(_gm->Effects(), static_cast<game::IStageEffects*>(_effects.get()));
+    p.CountAbilityTime = 5.f;
+    p.CheckUseAbility();
+    ASSERT_EQ(_effects->texts.size(), 1u);
+    EXPECT_EQ(_effects->texts[0].text, "Can't use Ability");
+    EXPECT_EQ(_effects->texts[0].color, (Color{1.f, 0.f, 0.f, 1.f}));
+    EXPECT_FLOAT_EQ(_effects->texts[0].scale, 0.75f);
+    EXPECT_FALSE(_inhale->gameObject().activeSelf());
+
+    Set(p, "_playerIndex", 2);
+    p.CountAbilityTime = 2.49f;
+    p.CheckUseAbility();
+    ASSERT_EQ(_effects->texts.size(), 2u);
+    EXPECT_EQ(_effects->texts[1].text, "Not enough power");
+    EXPECT_EQ(_effects->texts[1].color, (Color{1.f, 0.92156863f, 0.015686275f, 1.f}));
+    EXPECT_FALSE(_inhale->gameObject().activeSelf());
+    EXPECT_FLOAT_EQ(p.CountAbilityTime, 2.49f);
+}
+
+TEST_F(PlayerControllerTest, TheChargeFillsInFiveSecondsAndAFullBarInhalesForOnePointThreeSeconds) {
+    PlayerController& p = Landed();
+    Set(p, "_playerIndex", 2);
+    p.CountAbilityTime = 0.f;
+    Seconds(2.f);
+    EXPECT_NEAR(p.CountAbilityTime, 2.f, 0.03f);
+    ASSERT_FALSE(_hud->ability.empty());
+    EXPECT_NEAR(_hud->ability.back(), 0.4f, 0.01f);
+    Seconds(3.1f);
+    EXPECT_GE(p.CountAbilityTime, 5.f);
+    EXPECT_LT(p.CountAbilityTime, 5.f + kFrame * 1.01f);
+
+    EXPECT_TRUE(p.CanSuck());
+    Trace::Clear();
+    const float full = p.CountAbilityTime;
+    p.CheckUseAbility();
+    EXPECT_TRUE(_inhale->gameObject().activeSelf());
+    EXPECT_EQ(Count(Sounds(), "SE_SuckSound"), 1);
+    // Already inhaling: a second use is refused without a word.
+    EXPECT_FALSE(p.CanSuck());
+    EXPECT_EQ(_effects->texts.size(), 0u);
+    Seconds(full / 5.f * 1.3f - 0.1f);
+    EXPECT_TRUE(_inhale->gameObject().activeSelf());
+    EXPECT_GT(p.CountAbilityTime, 0.f);
+    Seconds(0.2f);
+    EXPECT_FALSE(_inhale->gameObject().activeSelf());
+    EXPECT_LT(p.CountAbilityTime, 0.1f);
+}
+
+TEST_F(PlayerControllerTest, ADoubleTapUsesTheAbilityOnlyAtTimeScaleOne) {
+    PlayerController& p = Landed();
+    auto doubleTap = [&] {
+        _input.PointerDown(600.f, 300.f);
+        Frames(1);
+        _input.PointerUp(600.f, 300.f);
+        Frames(1);
+        _input.PointerDown(600.f, 300.f);
+        Frames(1);
+        _input.PointerUp(600.f, 300.f);
+        Frames(1);
+    };
+    engine::Time::SetTimeScale(0.f);
+    doubleTap();
+    EXPECT_TRUE(_effects->texts.empty());
+    EXPECT_FALSE(p.IsTapping);
+
+    engine::Time::SetTimeScale(1.f);
+    doubleTap();
+    ASSERT_EQ(_effects->texts.size(), 1u);
+    EXPECT_EQ(_effects->texts[0].text, "Can't use Ability");
+    // Two taps further apart than 0.2 s are two single taps.
+    Seconds(0.3f);
+    EXPECT_FALSE(p.IsTapping);
+    _input.PointerDown(600.f, 300.f);
+    Frames(1);
+    _input.PointerUp(600.f, 300.f);
+    Seconds(0.25f);
+    _input.PointerDown(600.f, 300.f);
+    Frames(1);
+    EXPECT_EQ(_effects->texts.size(), 1u);
+}
+
+TEST_F(PlayerControllerTest, TheInhaleZonePullsFishAndStarfishButNotPearls) {
+    Landed();
+    auto info = engine::TypeRegistry::Find("Item");
+    ASSERT_TRUE(info.ok());
+    auto pickup = [&](const char* type, glm::vec3 at) -> GameObject& {
+        GameObject* g = GameObject::Create(type);
+        g->tag = "Item";
+        g->transform().SetPosition(at);
+        engine::Component* c = g->AddComponent((*info)->Create());
+        auto r = (*info)->SetMember(*c, "TypeOfItem", type);
+        EXPECT_TRUE(r) << r.message();
+        return *g;
+    };
+    _inhale->gameObject().SetActive(true);
+    const glm::vec3 zone = _inhale->transform().position();
+    GameObject& fish = MakeFish(FishSize::Big, zone + glm::vec3(0.f, 1.f, 0.f));
+    GameObject& star = pickup("StarFish", zone + glm::vec3(1.f, 0.f, 0.f));
+    GameObject& pearl = pickup("Pearl", zone + glm::vec3(-1.f, 0.f, 0.f));
+    GameObject* other = GameObject::Create("Rock");
+    other->transform().SetPosition(zone + glm::vec3(0.f, -1.f, 0.f));
+    for (GameObject* g : {&star, &pearl, other}) g->AddComponent<engine::CircleCollider2D>()->radius = 0.2f;
+    Frames(1);
+    // That frame's physics step already pulled the fish and the starfish once; the pearl stayed.
+    EXPECT_NEAR(fish.transform().position().y, zone.y + 1.f - 0.15f, 1e-5f);
+    EXPECT_NEAR(pearl.transform().position().x, zone.x - 1.f, 1e-6f);
+    fish.transform().SetPosition(zone + glm::vec3(0.f, 1.f, 0.f));
+    star.transform().SetPosition(zone + glm::vec3(1.f, 0.f, 0.f));
+
+    for (GameObject* g : {&fish, &star, &pearl, other}) _inhale->Pull(*g->GetComponent<engine::CircleCollider2D>(), 0.1f);
+    EXPECT_NEAR(fish.transform().position().y, zone.y + 1.f - 0.75f, 1e-5f);
+    EXPECT_NEAR(star.transform().position().x, zone.x + 1.f - 0.75f, 1e-5f);
+    EXPECT_NEAR(pearl.transform().position().x, zone.x - 1.f, 1e-6f);
+    EXPECT_NEAR(other->transform().position().y, zone.y - 1.f, 1e-6f);
+
+    // Inside the zone, every physics step pulls by 7.5 x 0.02.
+    const float before = fish.transform().position().y;
+    Frames(3);
+    const float pulled = before - fish.transform().position().y;
+    EXPECT_GT(pulled, 0.1f);
+    EXPECT_NEAR(pulled, std::round(pulled / 0.15f) * 0.15f, 1e-3f);
+}
+
+// ---- swipe steering ----
+
+class SwipeTest : public PlayerControllerTest {
+protected:
+    // Landed at the origin, touch begun at the screen centre.
+    void Begin(glm::vec2 at = {667.f, 375.f}) {
+        Landed();
+        _input.PointerDown(at.x, at.y);
+        Frames(1);
+    }
+    bool Touching() const { return Get(*_player, "_isTouchedBegan").get<bool>(); }
+};
+
+TEST_F(SwipeTest, ATouchInTheTopBandOrOnAWidgetStartsNoSwipe) {
+    Begin({667.f, 0.81f * 750.f + 1.f});
+    EXPECT_FALSE(Touching());
+    _input.PointerUp(667.f, 700.f);
+    Frames(1);
+    _input.PointerDown(667.f, 0.81f * 750.f - 1.f);
+    Frames(1);
+    EXPECT_TRUE(Touching());
+    _input.PointerUp(667.f, 300.f);
+    Frames(1);
+    EXPECT_FALSE(Touching());
+
+    // A press that some widget took: the selected object is not the fall-through one.
+    GameObject* widget = GameObject::Create("Backdrop");
+    engine::UICamera::SetFallThrough(widget);
+    _input.PointerDown(667.f, 300.f);
+    Frames(1);
+    EXPECT_FALSE(Touching());
+}
+
+TEST_F(SwipeTest, ASlowSwipeMovesTheTargetSixTimesTheTravelAndAFastOneAtMostThree) {
+    Begin();
+    const glm::vec3 start = _player->DesiredPlayerPosition;
+    EXPECT_NEAR(start.x, 0.f, 1e-5f);
+    _input.PointerMove(662.f, 375.f);  // 5 px left = 1/15 unit
+    Frames(1);
+    EXPECT_NEAR(_player->DesiredPlayerPosition.x, start.x - 6.f / 15.f, 1e-4f);
+    EXPECT_LT(FishAt().x, 0.f);  // already swimming toward it
+    const float target = _player->DesiredPlayerPosition.x;
+    _input.PointerMove(462.f, 375.f);  // 200 px in one frame
+    Frames(1);
+    EXPECT_NEAR(_player->DesiredPlayerPosition.x, target - 3.f, 1e-4f);
+    // Still facing left: no turn.
+    EXPECT_GT(_fish->transform().localScale().x, 0.f);
+}
+
+TEST_F(SwipeTest, ReversingFlipsAtOnceAndHalvesTheWayToTheTarget) {
+    Begin();
+    _input.PointerMove(567.f, 375.f);  // far to the left first
+    Frames(1);
+    const glm::vec3 fish = FishAt();
+    const float ahead = _player->DesiredPlayerPosition.x - fish.x;
+    ASSERT_LT(ahead, -2.f);
+    _input.PointerMove(570.f, 375.f);  // 3 px back = 0.04 unit, beyond 0.039
+    Frames(1);
+    EXPECT_LT(_fish->transform().localScale().x, 0.f);  // faces right now
+    // Pulled in to half the distance, then the finger's travel added (6 x 0.04, the new way).
+    const float pulled = std::min(std::abs(ahead + 6.f * 0.04f) * 0.5f, 6.f);
+    EXPECT_NEAR(_player->DesiredPlayerPosition.x, fish.x - pulled, 2e-3f);
+    EXPECT_NEAR(Get(*_player, "_lastJoystickX").get<float>(), 0.04f, 1e-5f);
+}
+
+TEST_F(SwipeTest, TheFishStaysInsideThePlayAreaAndTheUpperBoundWinsWhenTheyCross) {
+    Begin();
+    PlayerController& p = *_player;
+    p.SizeOffset = {4.f, 4.f, 0.f};
+    p.LimitHorizontal = {-1.f, 1.f};  // lower 1, upper -1
+    p.LimitVertical = {-1.f, 1.f};
+    Frames(1);
+    EXPECT_NEAR(FishAt().x, -1.f, 1e-5f);
+    EXPECT_NEAR(FishAt().y, -1.f, 1e-5f);
+
+    p.SizeOffset = {2.f, 1.f, 0.f};
+    p.SizeOffsetFactor = {1.f, 0.5f};
+    p.LimitHorizontal = {-5.f, 5.f};
+    p.LimitVertical = {-5.f, 5.f};
+    p.DesiredPlayerPosition = {-50.f, 50.f, 0.f};
+    Seconds(10.f);
+    EXPECT_NEAR(FishAt().x, -4.f, 1e-4f);
+    EXPECT_NEAR(FishAt().y, 4.75f, 1e-4f);
+}
+
+TEST_F(SwipeTest, TiltIsClampedToThirteenDegreesAndLevelsOutByThirtyPercent) {
+    Begin();
+    _input.PointerUp(667.f, 375.f);
+    Frames(1);
+    _fish->transform().SetLocalEulerZ(10.f);
+    Frames(1);
+    EXPECT_NEAR(_fish->transform().localEulerZ(), 7.f, 1e-4f);
+    _fish->transform().SetLocalEulerZ(200.f);  // -160: clamped to -13
+    Frames(1);
+    EXPECT_NEAR(_fish->transform().localEulerZ(), -9.1f, 1e-4f);
+}
+
+// ---- joystick steering ----
+
+TEST_F(PlayerControllerTest, TheJoystickMovesOnlyWithAHorizontalInput) {
+    CommonDefine::SetControlType(ControlType::JoySticks);
+    game::UIJoyStick& js = Joystick({0.f, 1.f});
+    Landed();
+    EXPECT_TRUE(js.gameObject().activeSelf());
+    const glm::vec3 start = FishAt();
+    Frames(10);
+    EXPECT_EQ(FishAt(), start);
+    // Straight up still tilts: facing left, 5 x 1 turns the nose down by 5 before the damping.
+    EXPECT_LT(_fish->transform().localEulerZ(), 0.f);
+
+    js.joyStickPosX = 0.6f;
+    js.joyStickPosY = 0.8f;
+    Frames(1);
+    EXPECT_LT(_fish->transform().localScale().x, 0.f);  // turned right
+    EXPECT_NEAR(FishAt().x - start.x, 0.6f * kFrame * 9.f, 1e-4f);
+    EXPECT_NEAR(FishAt().y - start.y, 0.8f * kFrame * 9.f, 1e-4f);
+
+    // Swipe mode switches the joystick off.
+    _player->UpdateControl(ControlType::Swipe);
+    EXPECT_FALSE(js.gameObject().activeSelf());
+    CommonDefine::SetControlType(ControlType::JoySticks);
+    CommonDefine::UpdateControl.Raise(ControlType::JoySticks);
+    EXPECT_EQ(_player->ControlType, ControlType::JoySticks);
+    EXPECT_TRUE(js.gameObject().activeSelf());
+}
+
+TEST_F(PlayerControllerTest, PoisonInvertsTheJoystickButTheFishFacesTheWayItMoves) {
+    CommonDefine::SetControlType(ControlType::JoySticks);
+    game::UIJoyStick& js = Joystick({0.f, 0.f});
+    Landed();
+    _player->GetPoision();
+    const glm::vec3 start = FishAt();
+    js.joyStickPosX = 1.f;
+    Frames(1);
+    EXPECT_NEAR(FishAt().x - start.x, -kFrame * 9.f, 1e-4f);
+    EXPECT_GT(_fish->transform().localScale().x, 0.f);  // moving left, facing left
+}
+
+// ---- dash ----
+
+TEST_F(PlayerControllerTest, ADashWithoutInputGoesTheWayTheFishFacesBySizeAndBackwardsWhenPoisoned) {
+    struct Case {
+        FishSize size;
+        bool poisoned;
+        float expectedX;
+    };
+    for (const Case c : {Case{FishSize::Small, false, -4.5f}, Case{FishSize::Normal, false, -5.5f},
+                         Case{FishSize::Big, false, -6.f}, Case{FishSize::Monster, false, -4.5f},
+                         Case{FishSize::Small, true, 4.5f}}) {
+        Restart();
+        PlayerController& p = Landed();
+        p.SetSizeOfFish(c.size);
+        if (c.poisoned) p.GetPoision();
+        const glm::vec3 facing = {-_fish->transform().localScale().x, 0.f, 0.f};
+        Trace::Clear();
+        _input.KeyPress(engine::Key::Space);
+        Frames(1);
+        EXPECT_TRUE(p.IsDashing);
+        EXPECT_EQ(Count(Sounds(), "SE_PlayerDash"), 1);
+        p.MakePlayerDash();  // refused while dashing
+        Seconds(0.31f);
+        EXPECT_FALSE(p.IsDashing);
+        EXPECT_NEAR(FishAt().x, c.expectedX, 1e-4f) << static_cast<int>(c.size);
+        EXPECT_NEAR(p.DesiredPlayerPosition.x, c.expectedX + facing.x, 1e-4f);
+        EXPECT_EQ(Count(Sounds(), "SE_PlayerDash"), 0);
+    }
+}
+
+TEST_F(PlayerControllerTest, ADashStopsAtThePlayAreaAndTheDeadCannotDash) {
+    PlayerController& p = Landed();
+    p.LimitHorizontal = {-2.f, 20.f};
+    p.SizeOffset = {1.f, 0.5f, 0.f};
+    p.MakePlayerDash();
+    Seconds(0.35f);
+    EXPECT_NEAR(FishAt().x, -1.5f, 1e-4f);
+    p.DeadInto({0.f, 0.f, 0.f}, 0.12f);
+    p.MakePlayerDash();
+    EXPECT_FALSE(p.IsDashing);
+}
+
+// ---- drop-in ----
+
+TEST_F(PlayerControllerTest, TheDropInTakesOnePointFiveSecondsThenTheBodyStaysSafeForPointNine) {
+    PlayerController& p = Build();
+    int appeared = 0;
+    p.PlayerDidAppear.Add([&] { ++appeared; });
+    Frames(1);
+    EXPECT_FALSE(p.ShouldUpdate());
+    EXPECT_GT(FishAt().y, 10.f);
+    EXPECT_FALSE(_body->enabled());
+    EXPECT_FALSE(_mouthCollider->enabled());
+    EXPECT_EQ(Count(Sounds(), "SE_JumpToWater"), 1);
+    EXPECT_FALSE(_shield->activeSelf());
+    // The badge left the fish for the fish's parent, switched off.
+    EXPECT_EQ(p.YummySprite->parentObject(), _stage.get());
+    EXPECT_EQ(p.ListYummyFishs.size(), 4u);
+
+    Seconds(1.45f);
+    EXPECT_FALSE(_gm->IsPlayingGame);
+    Seconds(0.1f);
+    EXPECT_TRUE(_gm->IsPlayingGame);
+    EXPECT_TRUE(p.ShouldUpdate());
+    EXPECT_EQ(appeared, 1);
+    EXPECT_NEAR(glm::length(FishAt()), 0.f, 1e-4f);
+    EXPECT_EQ(Count(_hud->calls, "CheckShowTutorial"), 1);
+    EXPECT_TRUE(_mouthCollider->enabled());
+    EXPECT_FALSE(_body->enabled());
+    // The badge shows the fish's own size.
+    EXPECT_TRUE(p.YummySprite->activeSelf());
+    EXPECT_TRUE(p.ListYummyFishs[0]->activeSelf());
+    EXPECT_FALSE(p.ListYummyFishs[1]->activeSelf());
+
+    Seconds(0.78f);  // 2.35 s from the start
+    EXPECT_FALSE(_body->enabled());
+    Seconds(0.1f);
+    EXPECT_TRUE(_body->enabled());
+    Seconds(3.f);
+    EXPECT_FALSE(p.YummySprite->activeSelf());
+}
+
+// ---- death, continue, clear ----
+
+TEST_F(PlayerControllerTest, ABiteShrinksTheFishIntoTheMouthAndSwitchesItOffAfterFourTimesTheDuration) {
+    PlayerController& p = Landed();
+    GameObject::Create("HitParticle", &_fish->transform());
+    int dead = 0;
+    p.PlayerDead.Add([&] { ++dead; });
+    p.DeadInto({3.f, 2.f, 0.f}, 0.12f);
+    EXPECT_TRUE(p.IsDead());
+    EXPECT_EQ(dead, 1);
+    p.DeadInto({3.f, 2.f, 0.f}, 0.12f);  // already dead
+    EXPECT_EQ(dead, 1);
+    Seconds(0.13f);
+    EXPECT_NEAR(glm::length(_fish->transform().localScale()), 0.f, 1e-5f);
+    EXPECT_NEAR(FishAt().x, 3.f, 1e-4f);
+    EXPECT_EQ(_fish->transform().Find("HitParticle"), nullptr);
+    Seconds(0.33f);  // 0.46 s
+    EXPECT_TRUE(_fish->activeSelf());
+    Seconds(0.04f);  // 0.50 s
+    EXPECT_FALSE(_fish->activeSelf());
+    EXPECT_EQ(Count(_hud->calls, "ShowGameOver 1"), 1);
+}
+
+TEST_F(PlayerControllerTest, AShieldTakesOneHitAndTheNextKills) {
+    PlayerController& p = Landed();
+    p.PlayerLive = 2;
+    _shield->SetActive(true);
+    p.DeadInto({0.f, 0.f, 0.f}, 0.2f);
+    EXPECT_FALSE(p.IsDead());
+    EXPECT_FALSE(_shield->activeSelf());
+    EXPECT_EQ(p.PlayerLive, 1);
+    p.DeadInto({0.f, 0.f, 0.f}, 0.2f);
+    EXPECT_TRUE(p.IsDead());
+    Seconds(0.75f);
+    EXPECT_TRUE(_fish->activeSelf());
+    Seconds(0.1f);
+    EXPECT_FALSE(_fish->activeSelf());
+}
+
+TEST_F(PlayerControllerTest, ReviveGoesBackToTheLastThresholdKeepsTheSizeAndDropsInAgain) {
+    struct Case {
+        float experience, expected;
+    };
+    for (const Case c : {Case{10.f, 0.f}, Case{74.9f, 25.f}, Case{80.f, 75.f}}) {
+        Restart();
+        PlayerController& p = Landed();
+        p.AddExperience(c.experience);
+        const FishSize size = p.SizeOfFish();
+        Seconds(0.3f);
+        p.GetPoision();
+        p.DeadInto({1.f, 1.f, 0.f}, 0.12f);
+        Seconds(1.f);
+        ASSERT_FALSE(_fish->activeSelf());
+
+        _gm->RevivePlayer();
+        EXPECT_TRUE(_fish->activeSelf());
+        EXPECT_FLOAT_EQ(p.GetCurrentExperience(), c.expected);
+        EXPECT_EQ(p.SizeOfFish(), size);
+        const float factor = size == FishSize::Big ? 2.75f : 1.f;
+        EXPECT_NEAR(std::abs(_fish->transform().localScale().x), factor, 1e-5f);
+        EXPECT_EQ(_fish->GetComponent<engine::SpriteRenderer>()->color, (Color{0.9f, 0.8f, 0.7f, 1.f}));
+        EXPECT_FALSE(_holder->activeSelf());
+        EXPECT_EQ(FactorSpeed(), 1.f);
+        EXPECT_TRUE(p.IsDead());
+        Seconds(1.6f);
+        EXPECT_FALSE(p.IsDead());
+        EXPECT_TRUE(p.ShouldUpdate());
+        EXPECT_EQ(Count(_hud->calls, "CheckShowTutorial"), 0);
+    }
+}
+
+TEST_F(PlayerControllerTest, PoisonTintsInvertsAndShowsTheBarForFourSecondsFromTheLastMeal) {
+    PlayerController& p = Landed();
+    p.GetPoision();
+    EXPECT_EQ(_fish->GetComponent<engine::SpriteRenderer>()->color, (Color{0.5921569f, 0.62352943f, 0.5058824f, 1.f}));
+    EXPECT_EQ(FactorSpeed(), -1.f);
+    EXPECT_TRUE(_holder->activeSelf());
+    EXPECT_NEAR(_holder->transform().position().y, FishAt().y + 0.5f, 1e-5f);
+    EXPECT_EQ(_holder->GetComponent<game::FollowTarget>()->Target(), &_fish->transform());
+    Seconds(2.f);
+    EXPECT_NEAR(_bar->localScale().x, 0.f, 0.6f);
+    EXPECT_LT(_bar->localScale().x, 1.f);
+    p.GetPoision();  // a second meal restarts the four seconds
+    EXPECT_FLOAT_EQ(_bar->localScale().x, 1.f);
+    Seconds(3.9f);
+    EXPECT_EQ(FactorSpeed(), -1.f);
+    Seconds(0.2f);
+    EXPECT_EQ(FactorSpeed(), 1.f);
+    EXPECT_FALSE(_holder->activeSelf());
+    EXPECT_EQ(_fish->GetComponent<engine::SpriteRenderer>()->color, (Color{0.9f, 0.8f, 0.7f, 1.f}));
+    EXPECT_EQ(Count(Sounds(), "SE_Player_Poison"), 2);
+}
+
+TEST_F(PlayerControllerTest, APufferNeedlePushesThreeUnitsTakesFortyPointsButNeverBelowZero) {
+    PlayerController& p = Landed();
+    _gm->AddScore(30);
+    PlaceFish({0.f, 0.f, 0.f});
+    p.DesiredPlayerPosition = {0.6f, 0.8f, 0.f};
+    p.GetPufferFishNeedle(true);
+    EXPECT_EQ(_gm->GetScore(), 0);
+    EXPECT_FALSE(p.ShouldUpdate());
+    // To the left, and the vertical part turned around as well.
+    EXPECT_NEAR(p.DesiredPlayerPosition.x, -1.8f, 1e-5f);
+    EXPECT_NEAR(p.DesiredPlayerPosition.y, -2.4f, 1e-5f);
+    EXPECT_EQ(Count(Sounds(), "SE_Puffer_Bounce"), 1);
+    Seconds(0.9f);
+    EXPECT_FALSE(p.ShouldUpdate());
+    Seconds(0.15f);
+    EXPECT_TRUE(p.ShouldUpdate());
+    EXPECT_NEAR(FishAt().x, -1.8f, 1e-4f);
+
+    // Limited like every movement.
+    p.SizeOffset = {2.f, 2.f, 0.f};
+    PlaceFish({18.f, 0.f, 0.f});
+    p.DesiredPlayerPosition = {19.f, 0.f, 0.f};
+    p.GetPufferFishNeedle(false);
+    EXPECT_NEAR(p.DesiredPlayerPosition.x, 19.f, 1e-5f);
+}
+
+TEST_F(PlayerControllerTest, ClearFreezesTheFishAndSwitchesItsCollidersOff) {
+    PlayerController& p = Landed();
+    _fish->transform().SetLocalEulerZ(8.f);
+    p.Clear();
+    EXPECT_FALSE(p.ShouldUpdate());
+    EXPECT_FALSE(_body->enabled());
+    EXPECT_FALSE(_mouthCollider->enabled());
+    EXPECT_FLOAT_EQ(_fish->transform().localEulerZ(), 0.f);
+}
+
+TEST_F(PlayerControllerTest, WithoutAMermaidTheClearLayoutComesOneSecondLater) {
+    PlayerController& p = Landed();
+    EXPECT_FALSE(p.ShowMermaid());
+    EXPECT_FALSE(p.ShouldUpdate());
+    Seconds(0.95f);
+    EXPECT_EQ(Count(_hud->calls, "ShowGameClear"), 0);
+    Seconds(0.1f);
+    EXPECT_EQ(Count(_hud->calls, "ShowGameClear"), 1);
+    EXPECT_FALSE(_body->enabled());  // the layout froze the player
+}
+
+TEST_F(PlayerControllerTest, TheMermaidIsOffUntilTheClearSwitchesHerOn) {
+    PlayerController& p = Landed(true);
+    EXPECT_FALSE(_mermaid->activeSelf());
+    EXPECT_TRUE(p.ShowMermaid());
+    EXPECT_TRUE(_mermaid->activeSelf());
+    EXPECT_TRUE(p.ShouldUpdate());
+    Seconds(1.5f);
+    EXPECT_EQ(Count(_hud->calls, "ShowGameClear"), 0);
+}
+
+TEST_F(PlayerControllerTest, EveryNamedMemberIsRegistered) {
+    PlayerController& p = Build();
+    for (const char* name :
+         {"JoyStick", "_lastJoystickX", "_lastDirectionY", "LastTouchPos", "DesiredPlayerPosition", "IsTapping",
+          "PlayerInHale", "AbilityTime", "CountAbilityTime", "moveSpeed", "MoveSpeed", "_factorSpeed",
+          "_MaxSpeedItemFactor", "_shoulUpdate", "ShouldUpdate", "_isDead", "_isTouchedBegan", "_spriteRenderer",
+          "_animator", "_playerIndex", "_playerSize", "SizeOfFish", "_nextSize", "_maximumExperience",
+          "_currentExperience", "_startupScale", "_normalSize", "_bigSize", "_shouldGrowUp", "IsDashing",
+          "_currentStage", "YummySprite", "ListYummyFishs", "_mermaid", "_timeCount", "_currentFrenzyTextLevel",
+          "TimeUpdateText", "Max_Frenzy_Text", "_canBonusChompstorm", "_canBonusDoubleFrenzy", "PlayerLive",
+          "_ShieldObj", "ControlType", "LimitHorizontal", "LimitVertical", "SizeOffset", "SizeOffsetFactor", "IsStun",
+          "_speedUp", "_poisionObj", "_getPoision", "_startColor"})
+        EXPECT_TRUE(engine::ClassSlot<PlayerController>::info->GetMember(p, name).ok()) << name;
+    EXPECT_EQ(Get(p, "_bigSize").get<float>(), 2.75f);
+    EXPECT_EQ(Get(p, "_MaxSpeedItemFactor").get<float>(), 1.3f);
+    EXPECT_EQ(Get(p, "ControlType"), "Swipe");
+    EXPECT_TRUE(engine::ClassSlot<game::PlayerEatControl>::info->GetMember(*_mouth, "_player").ok());
+    auto r = engine::ClassSlot<PlayerController>::info->Invoke(p, "GetExperienceByFish", json::array({"Small"}));
+    ASSERT_TRUE(r) << r.message();
+    EXPECT_FLOAT_EQ(r->get<float>(), 1.f);
+}
+
+}  // namespace
