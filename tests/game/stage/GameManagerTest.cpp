@@ -41,6 +41,7 @@
 #include "game/state/SoundManager.h"
 #include "tests/engine/audio/SoundFiles.h"
 #include "tests/engine/store/TempFolder.h"
+#include "tests/game/stage/StageServiceFakes.h"
 
 using engine::Color;
 using engine::Debug;
@@ -51,6 +52,8 @@ using game::FishSize;
 using game::GameManager;
 using game::GameMode;
 using game::ItemType;
+using finbite_test::FakeFacade;
+using finbite_test::FakeTransition;
 using nlohmann::json;
 
 // ---- stand-ins for the stage's other parts, each implementing the interface the stage manager calls ----
@@ -183,26 +186,6 @@ private:
         calls.emplace_back();
         calls.back().op = std::move(op);
         return calls.back();
-    }
-};
-
-class FakeFacade : public engine::Behaviour, public game::IStageFacade {
-public:
-    static void Reflect(engine::TypeInfo<FakeFacade>&) {}
-    GameMode mode = GameMode::Normal;
-    std::vector<std::string> events;
-    void LogEvent(std::string_view e, std::string_view p, int i) override {
-        events.push_back(std::string(e) + "/" + std::string(p) + "=" + std::to_string(i));
-    }
-    GameMode CurrentGameMode() const override { return mode; }
-};
-
-class FakeTransition : public engine::Behaviour, public game::IStageTransition {
-public:
-    static void Reflect(engine::TypeInfo<FakeTransition>&) {}
-    std::vector<std::pair<std::string, float>> fades;
-    void TransitionFade(std::string_view sceneName, float duration) override {
-        fades.emplace_back(std::string(sceneName), duration);
     }
 };
 

@@ -33,6 +33,7 @@
 #include "game/stage/SingletonRegistry.h"
 #include "game/state/CommonDefine.h"
 #include "game/state/SoundManager.h"
+#include "tests/game/stage/StageServiceFakes.h"
 #include "tests/engine/store/TempFolder.h"
 
 using engine::Debug;
@@ -44,32 +45,12 @@ using game::FishSize;
 using game::GameManager;
 using game::GameMode;
 using game::GameUIManager;
+using finbite_test::FakeFacade;
+using finbite_test::FakeTransition;
 using nlohmann::json;
 
-// The facade and the transition service as the HUD reaches them; both live on kept objects, as the
-// app-wide services do.
-class HudFakeFacade : public engine::Behaviour, public game::IStageFacade {
-public:
-    static void Reflect(engine::TypeInfo<HudFakeFacade>&) {}
-    GameMode mode = GameMode::Normal;
-    std::vector<std::string> events;
-    void LogEvent(std::string_view e, std::string_view p, int i) override {
-        events.push_back(std::string(e) + "/" + std::string(p) + "=" + std::to_string(i));
-    }
-    GameMode CurrentGameMode() const override { return mode; }
-};
-
-class HudFakeTransition : public engine::Behaviour, public game::IStageTransition {
-public:
-    static void Reflect(engine::TypeInfo<HudFakeTransition>&) {}
-    std::vector<std::pair<std::string, float>> fades;
-    void TransitionFade(std::string_view sceneName, float duration) override {
-        fades.emplace_back(std::string(sceneName), duration);
-    }
-};
-
-FINBITE_REGISTER_COMPONENT(HudFakeFacade)
-FINBITE_REGISTER_COMPONENT(HudFakeTransition)
+FINBITE_REGISTER_COMPONENT(FakeFacade)
+FINBITE_REGISTER_COMPONENT(FakeTransition)
 
 namespace {
 
@@ -162,8 +143,8 @@ protected:
         std::filesystem::create_directories((_folder / relative).parent_path());
         finbite_test::WriteFile(_folder / relative, text);
     }
-    HudFakeFacade& WithFacade() { return Kept<HudFakeFacade>("AdsvertMachine"); }
-    HudFakeTransition& WithTransition() { return Kept<HudFakeTransition>("SceneTransition"); }
+    FakeFacade& WithFacade() { return Kept<FakeFacade>("AdsvertMachine"); }
+    FakeTransition& WithTransition() { return Kept<FakeTransition>("SceneTransition"); }
     template <class T>
     T& Kept(const char* name) {
         GameObject* g = GameObject::Create(name);
@@ -398,7 +379,7 @@ TEST_F(GameUIManagerTest, TheTutorialPausesTheFirstStageOnly) {
 }
 
 TEST_F(GameUIManagerTest, PauseStopsTimeAndPlayAndResumeStartsThemEvenOverTheTutorial) {
-    HudFakeFacade& facade = WithFacade();
+    FakeFacade& facade = WithFacade();
     Started();
     facade.events.clear();
     Stage()->IsPlayingGame = true;
@@ -419,7 +400,7 @@ TEST_F(GameUIManagerTest, PauseStopsTimeAndPlayAndResumeStartsThemEvenOverTheTut
 }
 
 TEST_F(GameUIManagerTest, PauseIsIgnoredOnceTheStageHasEnded) {
-    HudFakeFacade& facade = WithFacade();
+    FakeFacade& facade = WithFacade();
     Started();
     Stage()->GameOver();
     Trace::Clear();
@@ -467,7 +448,7 @@ TEST_F(GameUIManagerTest, TheSwitchesStoreTheirValues) {
 // ---- continue and leaving ----
 
 TEST_F(GameUIManagerTest, AContinueHidesTheCanvasCountsDownAndRevivesAfterAQuarterSecondOfRealTime) {
-    HudFakeFacade& facade = WithFacade();
+    FakeFacade& facade = WithFacade();
     Started();
     Stage()->GameOver();
     ASSERT_TRUE(Shown("GameOver"));
@@ -488,7 +469,7 @@ TEST_F(GameUIManagerTest, AContinueHidesTheCanvasCountsDownAndRevivesAfterAQuart
 }
 
 TEST_F(GameUIManagerTest, ARefusedContinueShowsTheCanvasAgainAfterAQuarterSecondEvenWhilePaused) {
-    HudFakeFacade& facade = WithFacade();
+    FakeFacade& facade = WithFacade();
     Started();
     facade.events.clear();
     engine::Time::SetTimeScale(0.f);
@@ -507,9 +488,9 @@ TEST_F(GameUIManagerTest, ARefusedContinueShowsTheCanvasAgainAfterAQuarterSecond
 
 TEST_F(GameUIManagerTest, TwoQuickRetryTapsStartOneTransitionToTheModesInterfaceScene) {
     for (GameMode mode : {GameMode::Normal, GameMode::TimeAttack}) {
-        HudFakeFacade& facade = WithFacade();
+        FakeFacade& facade = WithFacade();
         facade.mode = mode;
-        HudFakeTransition& transition = WithTransition();
+        FakeTransition& transition = WithTransition();
         Started();
         Part("GameOver").SetActive(true);
         Hud()->RetryTouched();
@@ -540,8 +521,8 @@ TEST_F(GameUIManagerTest, LeavingOperationsFadeToTheirScenesWithTheirEvents) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.op);
         CommonDefine::SetCurrentStage(4);
-        HudFakeFacade& facade = WithFacade();
-        HudFakeTransition& transition = WithTransition();
+        FakeFacade& facade = WithFacade();
+        FakeTransition& transition = WithTransition();
         Started();
         Hud()->OptionsTouched();
         facade.events.clear();
@@ -563,7 +544,7 @@ TEST_F(GameUIManagerTest, LeavingOperationsFadeToTheirScenesWithTheirEvents) {
 }
 
 TEST_F(GameUIManagerTest, GuardedButtonsActOnceUntilARewardAndTitleIsUnguarded) {
-    HudFakeTransition& transition = WithTransition();
+    FakeTransition& transition = WithTransition();
     Started();
     Hud()->QuitTouched();
     Hud()->SelectTouched();
