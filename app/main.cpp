@@ -1,6 +1,9 @@
 // finbite: the game's executable. Without --headless it opens the desktop window and runs the frame
 // loop; --headless runs a scene for a number of frames and prints what it did; --drive runs a driver
 // script (headless). --screenshot PATH --at-frame N writes a PNG of frame N and quits, in both modes.
+// --stage N starts the game in "GameScene" with stage N saved as the current one; --autoplay lets the
+// autopilot play (in a window it takes over the pointer and touches, the keyboard stays live);
+// --headless --autoplay plays one stage to its end and prints one JSON line of how it went.
 
 #include <fstream>
 #include <iostream>
@@ -29,6 +32,9 @@
 #include "engine/store/DataFolder.h"
 #include "engine/time/Runtime.h"
 #include "engine/time/Time.h"
+#include "game/autoplay/AutoPilot.h"
+#include "game/autoplay/StageRun.h"
+#include "game/state/CommonDefine.h"
 
 using namespace engine;
 
@@ -76,6 +82,65 @@ private:
     std::unique_ptr<SdlOffscreen> _offscreen;  // goes before SDL is shut down
 };
 
+// The game's own options, read from what the engine's and the desktop's parsers left.
+struct GameOptions {
+    std::optional<int> stage;
+    bool autoplay = false;
+
+    static Result<GameOptions> Parse(const std::vector<std::string>& args) {
+        GameOptions o;
+        for (std::size_t i = 0; i < args.size(); ++i) {
+            const std::string& a = args[i];
+            if (a == "--autoplay") {
+                o.autoplay = true;
+            } else if (a == "--stage") {
+                const std::string range = "1 to " + std::to_string(game::CommonDefine::Max_Stage);
+                if (i + 1 >= args.size()) return Fail("--stage needs a stage number from " + range);
+                const std::string& v = args[++i];
+                int n = 0;
+                std::size_t used = 0;
+                try {
+                    n = std::stoi(v, &used);
+                } catch (const std::exception&) {
+                    used = 0;
+                }
+                if (used == 0 || used != v.size() || n < 1 || n > game::CommonDefine::Max_Stage)
+                    return Fail("--stage needs a stage number from " + range + ", got " + v);
+                o.stage = n;
+            } else {
+                return Fail("unknown option " + a);
+            }
+        }
+        return o;
+    }
+    static std::string Usage() {
+        return "  --stage N             start the game at stage N (1 to 40) in GameScene\n"
+               "  --autoplay            the autopilot plays; with --headless, one stage to its end, then a JSON line\n";
+    }
+};
+
+// The interface scene of a normal stage; until it exists, the stage's content scene alone.
+std::string StageScene(int stage) {
+    if (Resources::FindAsset("Scenes/GameScene.json")) return "GameScene";
+    std::cerr << "finbite: no GameScene yet; loading Game_" << stage << " alone\n";
+    return "Game_" + std::to_string(stage);
+}
+
+int RunAutoplayHeadless(Runtime& runtime, ScriptedInput& input, const CommandLine& cl, int stage,
+                        const std::string& scene) {
+    game::StageRunOptions options;
+    options.stage = stage;
+    options.seed = cl.seed.value_or(1);
+    options.scene = scene;
+    auto run = game::StageRun::Play(runtime, input, options);
+    if (!run) {
+        std::cerr << "finbite: " << run.message() << "\n";
+        return 1;
+    }
+    std::cout << run->ToJson().dump() << "\n";
+    return 0;
+}
+
 // --scene, else the first scene of the build list that has a file.
 std::optional<std::string> FirstScene(const CommandLine& cl, const SceneManager& scenes) {
     if (cl.scene) return cl.scene;
@@ -118,7 +183,9 @@ int RunHeadless(Runtime& runtime, const CommandLine& cl, const DesktopOptions& d
     return 0;
 }
 
-int RunWindow(Runtime& runtime, const DesktopOptions& desktop, const std::string& scene) {
+// With `autopilot` the bot plays: SDL's pointer and touch events are not passed on, so the bot's finger
+// is the only one the game sees (two pointers would tear each other's swipes apart).
+int RunWindow(Runtime& runtime, const DesktopOptions& desktop, const std::string& scene, ScriptedInput* autopilot) {
     auto sdl = SdlSystem::Start(SdlSystem::Display::Real);
     if (!sdl) {
         std::cerr << "finbite: " << sdl.message() << "\n";
@@ -162,11 +229,30 @@ int RunWindow(Runtime& runtime, const DesktopOptions& desktop, const std::string
         return 1;
     }
     SdlInput input(w.sdlWindow());
+    std::unique_ptr<game::AutoPilot> pilot;
+    if (autopilot) pilot = std::make_unique<game::AutoPilot>(runtime.world, *autopilot);
     SdlWindow::RunOptions run;
     run.screenshot = desktop.screenshot;
     run.atFrame = desktop.atFrame;
     // Every SDL event reaches the input backend before the frame that reads it.
-    run.onEvent = [&input](const SDL_Event& e) { input.Handle(e); };
+    const bool botPointer = autopilot != nullptr;
+    run.onEvent = [&input, botPointer](const SDL_Event& e) {
+        if (botPointer) {
+            switch (e.type) {
+                case SDL_MOUSEMOTION:
+                case SDL_MOUSEBUTTONDOWN:
+                case SDL_MOUSEBUTTONUP:
+                case SDL_MOUSEWHEEL:
+                case SDL_FINGERDOWN:
+                case SDL_FINGERUP:
+                case SDL_FINGERMOTION:
+                    return;
+                default:
+                    break;
+            }
+        }
+        input.Handle(e);
+    };
     if (auto r = w.Run(runtime, run); !r) {
         std::cerr << "finbite: " << r.message() << "\n";
         return 1;
@@ -179,20 +265,33 @@ int RunWindow(Runtime& runtime, const DesktopOptions& desktop, const std::string
 int main(int argc, char** argv) {
     auto parsed = CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed) {
-        std::cerr << "finbite: " << parsed.message() << "\n" << CommandLine::Usage() << DesktopOptions::Usage();
+        std::cerr << "finbite: " << parsed.message() << "\n"
+                  << CommandLine::Usage() << DesktopOptions::Usage() << GameOptions::Usage();
         return 2;
     }
     const CommandLine& cl = *parsed;
     if (cl.help) {
-        std::cout << CommandLine::Usage() << DesktopOptions::Usage();
+        std::cout << CommandLine::Usage() << DesktopOptions::Usage() << GameOptions::Usage();
         return 0;
     }
     auto desktopParsed = DesktopOptions::Parse(cl.rest);
     if (!desktopParsed) {
-        std::cerr << "finbite: " << desktopParsed.message() << "\n" << CommandLine::Usage() << DesktopOptions::Usage();
+        std::cerr << "finbite: " << desktopParsed.message() << "\n"
+                  << CommandLine::Usage() << DesktopOptions::Usage() << GameOptions::Usage();
         return 2;
     }
     const DesktopOptions& desktop = *desktopParsed;
+    auto gameParsed = GameOptions::Parse(desktop.rest);
+    if (!gameParsed) {
+        std::cerr << "finbite: " << gameParsed.message() << "\n"
+                  << CommandLine::Usage() << DesktopOptions::Usage() << GameOptions::Usage();
+        return 2;
+    }
+    const GameOptions& gameOptions = *gameParsed;
+    if (gameOptions.autoplay && cl.drive) {
+        std::cerr << "finbite: --autoplay does not go with --drive (a driver script gives its own input)\n";
+        return 2;
+    }
     if (cl.dataDir) DataFolder::Set(*cl.dataDir);
     Resources::UseDefaultRoots(argv[0]);
     if (cl.assetsDir) {
@@ -223,10 +322,22 @@ int main(int argc, char** argv) {
         return driver.Run(script, std::cout);
     }
 
-    const auto scene = FirstScene(cl, runtime.scenes);
+    std::optional<std::string> scene;
+    if (gameOptions.stage) {
+        game::CommonDefine::SetCurrentStage(*gameOptions.stage);
+        scene = cl.scene ? *cl.scene : StageScene(*gameOptions.stage);
+    } else if (gameOptions.autoplay && headless) {
+        // A stage run without --stage plays the saved current stage.
+        scene = cl.scene ? *cl.scene : StageScene(game::CommonDefine::GetCurrentStage());
+    } else {
+        scene = FirstScene(cl, runtime.scenes);
+    }
     if (!scene) {
         std::cerr << "finbite: no scene of the build list has a file under Scenes/\n";
         return 1;
     }
-    return headless ? RunHeadless(runtime, cl, desktop, *scene) : RunWindow(runtime, desktop, *scene);
+    if (headless && gameOptions.autoplay)
+        return RunAutoplayHeadless(runtime, input, cl, gameOptions.stage.value_or(game::CommonDefine::GetCurrentStage()), *scene);
+    return headless ? RunHeadless(runtime, cl, desktop, *scene)
+                    : RunWindow(runtime, desktop, *scene, gameOptions.autoplay ? &input : nullptr);
 }

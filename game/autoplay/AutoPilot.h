@@ -1,0 +1,160 @@
+#pragma once
+// AutoPilot: a bot that plays a stage through the same input a person gives. Every frame (a late hook
+// of the world) it looks at the stage — the player's position, size and state, every fish with its size,
+// position and velocity, the play-area limits — and queues the next frame's input on a ScriptedInput:
+// swipes of the primary pointer, the Space key for the dash, a double tap for the inhale. It never moves
+// anything itself and calls no game operation; the game cannot tell it from a finger.
+//
+// Steering by swipe: the player fish swims toward a target point that moves six times the finger's world
+// travel per frame (at most 3 units). The bot keeps its finger down and drags it so that the target stays a
+// little more than 3 units ahead of the fish in the wanted heading (full speed), lifting and pressing again
+// elsewhere when the finger would leave the screen. Presses start on empty screen below the HUD's top bar
+// and never come within the double-tap window of the previous press unless a double tap is meant.
+//
+// Strategy: the nearest fish it may eat (size class no bigger than its own, poisonous and puffer fish only
+// when nothing else is left), aiming its mouth at the prey; away from bigger fish and monsters inside a
+// danger radius that grows with their size and speed, sliding along the walls; a dash to catch close prey
+// or to escape; the inhale when several edible fish are in front and the skin can.
+//
+// In joystick mode it drags a finger from its press point the way it wants to go. While the game is
+// frozen (the first stage's tutorial, a pause) it taps the button that lets it run again (one bound to
+// CloseTutorial or ResumeTouched).
+//
+// Main thread only. The world and the input must outlive the bot.
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "engine/core/Ref.h"
+#include "game/stage/StageEnums.h"
+
+namespace engine {
+class Camera;
+class ScriptedInput;
+class World;
+}  // namespace engine
+
+namespace game {
+
+class Fish;
+class GameManager;
+class PlayerController;
+
+class AutoPilot {
+public:
+    // The swim target is kept this far ahead of the fish: a little beyond the 3 units at which the fish
+    // reaches full speed.
+    static constexpr float Lead = 3.4f;
+    // Finger travel (world units) up to which the game sees no reversal of the swipe.
+    static constexpr float QuietTravel = 0.038f;
+    // Screen pixels kept between the finger and the screen's edges.
+    static constexpr float EdgeMargin = 24.f;
+    // Presses start below this share of the screen height (the HUD's top bar is above).
+    static constexpr float TouchableHeight = 0.81f;
+    // Seconds a new press waits after the previous one (the game's double-tap window is 0.2 s).
+    static constexpr float PressGap = 0.25f;
+    // Share of a full ability bar the bot waits for before inhaling (the game needs a half).
+    static constexpr float InhaleCharge = 0.55f;
+    // Edible fish in front of the mouth that make an inhale worth it.
+    static constexpr int InhaleCrowd = 2;
+
+    // What the bot has done so far.
+    struct Stats {
+        int presses = 0;
+        int dashes = 0;
+        int inhales = 0;
+        int taps = 0;  // interface taps (the tutorial)
+    };
+
+    AutoPilot(engine::World& world, engine::ScriptedInput& input);
+    // Removes the hook and lets go of everything held.
+    ~AutoPilot();
+    AutoPilot(const AutoPilot&) = delete;
+    AutoPilot& operator=(const AutoPilot&) = delete;
+
+    // Looks at the stage and queues the next frame's input. The world's late hook calls it every frame.
+    void Tick();
+
+    const Stats& stats() const { return _stats; }
+
+private:
+    // One fish as the bot sees it this frame.
+    struct Seen {
+        const Fish* fish = nullptr;
+        glm::vec2 position{0.f};
+        glm::vec2 velocity{0.f};  // world units per second, as observed
+        FishSize size = FishSize::Small;
+        float radius = 0.5f;
+        bool poisonous = false;
+        glm::vec2 mouth{0.f};   // where it bites
+        float mouthRadius = 0.2f;
+        bool puffer = false;    // puffs up when an equal or bigger player comes near
+        float pufferReach = 0.f;
+        bool puffedUp = false;  // touching it hurts
+    };
+    struct Plan {
+        glm::vec2 heading{0.f};  // unit vector, or zero to stay
+        const Fish* prey = nullptr;
+        glm::vec2 aim{0.f};
+        float threatCloseness = 0.f;  // 0 far .. 1 touching
+        bool dash = false;
+        bool inhale = false;
+    };
+    // Steps of a double tap still to send, one a frame.
+    enum class TapStep { None, Lift, FirstDown, FirstUp, SecondDown };
+
+    void Observe(const PlayerController& player);
+    Plan Decide(const PlayerController& player, const GameManager& gm) const;
+    void DriveSwipe(const PlayerController& player, const engine::Camera& camera, const Plan& plan);
+    void DriveJoystick(const PlayerController& player, const engine::Camera& camera, const Plan& plan);
+    bool DriveDoubleTap(const PlayerController& player, const Plan& plan);
+    void HandleFrozenGame();
+
+    // Pointer helpers; each sends at most one event.
+    void Press(glm::vec2 at, const PlayerController& player);
+    void Lift();
+    bool CanPress(const PlayerController& player) const;
+    // A free point of the touchable screen with room to drag along `screenDir`.
+    glm::vec2 PressPoint(glm::vec2 screenDir) const;
+    bool OnWidget(glm::vec2 screen) const;
+    bool InsideScreen(glm::vec2 screen) const;
+
+    engine::World& _world;
+    engine::ScriptedInput& _input;
+    int _hook = 0;
+    Stats _stats;
+
+    bool _down = false;
+    glm::vec2 _pointer{0.f};
+    glm::vec2 _pressPoint{0.f};  // joystick mode: where the finger went down
+    double _lastPressTime = -1.0e9;
+    // The game's reference headings of the swipe, mirrored: a finger move against them turns the fish.
+    float _lastX = 0.f;
+    float _lastY = 1.f;
+    TapStep _tap = TapStep::None;
+    int _idleFrames = 0;
+
+    // Steering sign: -1 while the fish swims away from its target (poison inverts the controls).
+    float _steerSign = 1.f;
+    int _steerVotes = 0;
+    glm::vec2 _lastPlayerPos{0.f};
+    glm::vec2 _lastTargetDir{0.f};
+    bool _havePlayerPos = false;
+
+    const Fish* _prey = nullptr;
+    glm::vec2 _lastHeading{0.f};
+    std::vector<Seen> _seen;
+    struct Track {
+        glm::vec2 position{0.f};
+        glm::vec2 velocity{0.f};
+        std::uint64_t frame = 0;
+    };
+    std::map<const Fish*, Track> _tracks;
+    std::map<const Fish*, float> _puffers;  // each fish's puffer reach (0: not a puffer)
+    int _frozenFrames = 0;  // frames the game has been frozen
+};
+
+}  // namespace game

@@ -1,0 +1,140 @@
+#include "game/autoplay/StageRun.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Random.h"
+#include "engine/core/Ref.h"
+#include "engine/core/World.h"
+#include "engine/time/Runtime.h"
+#include "engine/time/Time.h"
+#include "game/autoplay/AutoPilot.h"
+#include "game/player/PlayerController.h"
+#include "game/stage/GameManager.h"
+#include "game/state/CommonDefine.h"
+
+namespace game {
+
+namespace {
+
+// Watches the stage while it runs: subscribes to the stage manager's end and the player's meals as soon
+// as they exist, and samples the frenzy level every frame.
+class Watcher {
+public:
+    explicit Watcher(engine::World& world) : _world(world) {
+        _hook = _world.AddHook(engine::FramePhase::Late, [this] { Look(); });
+    }
+    ~Watcher() {
+        _world.RemoveHook(_hook);
+        if (GameManager* gm = _gm.get()) gm->OnGameEnd.Remove(_endId);
+        if (PlayerController* p = _player.get()) p->EatFish.Remove(_eatId);
+    }
+    Watcher(const Watcher&) = delete;
+    Watcher& operator=(const Watcher&) = delete;
+
+    void Look() {
+        if (!_gm.IsAlive()) {
+            if (GameManager* gm = GameManager::Instance()) {
+                _gm = gm;
+                _endId = gm->OnGameEnd.Add([this](bool cleared) {
+                    if (ended) return;
+                    ended = true;
+                    this->cleared = cleared;
+                    endTime = engine::Time::time();
+                });
+            }
+        }
+        if (!_player.IsAlive()) {
+            if (PlayerController* p = _world.FindObjectOfType<PlayerController>(true)) {
+                _player = p;
+                _eatId = p->EatFish.Add([this](FishSize s) {
+                    const int i = std::clamp(static_cast<int>(s), 0, 3);
+                    ++eaten[static_cast<std::size_t>(i)];
+                });
+            }
+        }
+        if (PlayerController* p = _player.get()) frenzyPeak = std::max(frenzyPeak, p->GetFrenzyTextLevel());
+    }
+
+    GameManager* gm() const { return _gm.get(); }
+    PlayerController* player() const { return _player.get(); }
+
+    bool ended = false;
+    bool cleared = false;
+    double endTime = 0.0;
+    std::array<int, 4> eaten{};
+    int frenzyPeak = 0;
+
+private:
+    engine::World& _world;
+    int _hook = 0;
+    engine::Ref<GameManager> _gm;
+    engine::Ref<PlayerController> _player;
+    engine::Event<bool>::Id _endId = 0;
+    engine::Event<FishSize>::Id _eatId = 0;
+};
+
+}  // namespace
+
+const char* StageRun::SizeName(FishSize size) {
+    switch (size) {
+        case FishSize::Small:
+            return "Small";
+        case FishSize::Normal:
+            return "Normal";
+        case FishSize::Big:
+            return "Big";
+        case FishSize::Monster:
+            return "Monster";
+    }
+    return "Small";
+}
+
+nlohmann::ordered_json StageRunResult::ToJson() const {
+    nlohmann::ordered_json eatenJson = nlohmann::ordered_json::object();
+    for (int i = 0; i < 4; ++i)
+        eatenJson[StageRun::SizeName(static_cast<FishSize>(i))] = eaten[static_cast<std::size_t>(i)];
+    return nlohmann::ordered_json{{"stage", stage},
+                                  {"seed", seed},
+                                  {"result", result},
+                                  {"seconds", std::round(seconds * 100.0) / 100.0},
+                                  {"score", score},
+                                  {"size", StageRun::SizeName(size)},
+                                  {"eaten", eatenJson},
+                                  {"frenzyPeak", frenzyPeak}};
+}
+
+engine::Result<StageRunResult> StageRun::Play(engine::Runtime& runtime, engine::ScriptedInput& input,
+                                              const StageRunOptions& options) {
+    if (options.stage < 1 || options.stage > CommonDefine::Max_Stage)
+        return engine::Fail("the stage must be 1.." + std::to_string(CommonDefine::Max_Stage) + ", got " +
+                            std::to_string(options.stage));
+    engine::Random::InitState(options.seed);
+    CommonDefine::SetCurrentStage(options.stage);
+    if (auto loaded = runtime.scenes.TryLoadNow(options.scene, engine::LoadSceneMode::Single); !loaded)
+        return std::move(loaded).error();
+
+    Watcher watcher(runtime.world);
+    AutoPilot pilot(runtime.world, input);
+    const double start = engine::Time::time();
+    // Frozen frames (the tutorial) do not advance simulated time; this bounds them too.
+    const long long frameLimit = static_cast<long long>(options.timeLimit * 60.f) * 2 + 600;
+    long long frames = 0;
+    while (!watcher.ended && engine::Time::time() - start < options.timeLimit && frames < frameLimit) {
+        runtime.StepFrames(1);
+        ++frames;
+    }
+
+    StageRunResult r;
+    r.stage = options.stage;
+    r.seed = options.seed;
+    r.result = watcher.ended ? (watcher.cleared ? "cleared" : "lost") : "timeout";
+    r.seconds = (watcher.ended ? watcher.endTime : engine::Time::time()) - start;
+    if (GameManager* gm = watcher.gm()) r.score = gm->GetScore();
+    if (PlayerController* p = watcher.player()) r.size = p->SizeOfFish();
+    r.eaten = watcher.eaten;
+    r.frenzyPeak = watcher.frenzyPeak;
+    return r;
+}
+
+}  // namespace game
