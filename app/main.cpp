@@ -126,15 +126,32 @@ std::string StageScene(int stage) {
     return "Game_" + std::to_string(stage);
 }
 
-int RunAutoplayHeadless(Runtime& runtime, ScriptedInput& input, const CommandLine& cl, int stage,
-                        const std::string& scene) {
+int RunAutoplayHeadless(Runtime& runtime, ScriptedInput& input, const CommandLine& cl, const DesktopOptions& desktop,
+                        int stage, const std::string& scene) {
     game::StageRunOptions options;
     options.stage = stage;
     options.seed = cl.seed.value_or(1);
     options.scene = scene;
+    // --screenshot PATH --at-frame N: a picture of frame N of the run (the run goes on to its end).
+    HeadlessScreenshots shots(runtime, true);
+    std::optional<std::string> shotError;
+    if (desktop.screenshot) {
+        if (auto r = shots.Start(); !r) {
+            std::cerr << "finbite: " << r.message() << "\n";
+            return 1;
+        }
+        options.afterFrame = [&](long long frame) {
+            if (frame != desktop.atFrame) return;
+            if (auto r = shots.Take(*desktop.screenshot); !r) shotError = r.message();
+        };
+    }
     auto run = game::StageRun::Play(runtime, input, options);
     if (!run) {
         std::cerr << "finbite: " << run.message() << "\n";
+        return 1;
+    }
+    if (shotError) {
+        std::cerr << "finbite: screenshot: " << *shotError << "\n";
         return 1;
     }
     std::cout << run->ToJson().dump() << "\n";
@@ -337,7 +354,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (headless && gameOptions.autoplay)
-        return RunAutoplayHeadless(runtime, input, cl, gameOptions.stage.value_or(game::CommonDefine::GetCurrentStage()), *scene);
+        return RunAutoplayHeadless(runtime, input, cl, desktop, gameOptions.stage.value_or(game::CommonDefine::GetCurrentStage()), *scene);
     return headless ? RunHeadless(runtime, cl, desktop, *scene)
                     : RunWindow(runtime, desktop, *scene, gameOptions.autoplay ? &input : nullptr);
 }

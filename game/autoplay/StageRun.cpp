@@ -123,6 +123,7 @@ engine::Result<StageRunResult> StageRun::Play(engine::Runtime& runtime, engine::
     while (!watcher.ended && engine::Time::time() - start < options.timeLimit && frames < frameLimit) {
         runtime.StepFrames(1);
         ++frames;
+        if (options.afterFrame) options.afterFrame(frames);
     }
 
     StageRunResult r;

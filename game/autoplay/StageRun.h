@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -30,6 +31,8 @@ struct StageRunOptions {
     // The scene to load: the interface scene, which loads the stage's content scene, or a content scene.
     std::string scene = "GameScene";
     float timeLimit = 300.f;  // simulated seconds
+    // Called after every frame with the number of frames run so far (a screenshot, a trace).
+    std::function<void(long long frame)> afterFrame;
 };
 
 struct StageRunResult {
