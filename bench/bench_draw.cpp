@@ -1,8 +1,9 @@
-// A game frame's drawing at 1334 x 750 with the software renderer: a full-screen background, 400
-// sprites (a quarter turned, some mirrored, tinted, overlapping) and an interface of 30 sprites and 30
-// labels. BM_BuildFrame times the world renderer filling the list; BM_DrawFrame the backend drawing
-// it (what a headless screenshot and the software fallback pay each frame), with a quarter of the
-// sprites turned (turned:1) and with every sprite upright (turned:0).
+// A game frame's drawing at 1334 x 750 in software: a full-screen background, 400 sprites (a quarter
+// turned, some mirrored, tinted, overlapping) and an interface of 30 sprites and 30 labels.
+// BM_BuildFrame times the world renderer filling the list; BM_DrawFrame the offscreen backend drawing
+// it with our own SoftwareRaster (what a headless screenshot pays each frame), with a quarter of the
+// sprites turned (turned:1) and with every sprite upright (turned:0); BM_DrawFrameSdlSoftware the
+// same frame drawn by SDL's own software renderer (what the software fallback of a window pays).
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -131,5 +132,28 @@ void BM_DrawFrame(benchmark::State& state) {
     state.counters["geometryCalls"] = static_cast<double>(stats.geometryCalls);
 }
 BENCHMARK(BM_DrawFrame)->ArgName("turned")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+void BM_DrawFrameSdlSoftware(benchmark::State& state) {
+    Frame f(state.range(0) != 0);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, Screen::width(), Screen::height(), 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    if (!f.sdl || !sdl) {
+        state.SkipWithError("no SDL software renderer");
+    } else {
+        SdlRenderer::Options options;
+        options.installTextMeasure = false;
+        auto renderer = std::make_unique<SdlRenderer>(sdl, options);
+        const RenderList& list = f.renderer.list();
+        for (int i = 0; i < 60; ++i) renderer->Draw(list);
+        for (auto _ : state) {
+            renderer->Draw(list);
+            SDL_RenderFlush(sdl);
+            benchmark::DoNotOptimize(surface->pixels);
+        }
+    }
+    if (sdl) SDL_DestroyRenderer(sdl);
+    if (surface) SDL_FreeSurface(surface);
+}
+BENCHMARK(BM_DrawFrameSdlSoftware)->ArgName("turned")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -17,6 +17,7 @@ SdlOffscreen::~SdlOffscreen() { Release(); }
 
 void SdlOffscreen::Release() {
     _renderer.reset();
+    _raster.reset();
     if (_sdl) SDL_DestroyRenderer(_sdl);
     if (_surface) SDL_FreeSurface(_surface);
     _sdl = nullptr;
@@ -25,7 +26,7 @@ void SdlOffscreen::Release() {
 
 Result<void> SdlOffscreen::Make(int width, int height) {
     Release();
-    // The textures' own format: SDL's fast blitters need source and target to match.
+    // The textures' own format, which SoftwareRaster draws in.
     _surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!_surface) return Fail(std::string("cannot make an offscreen surface: ") + SDL_GetError());
     _sdl = SDL_CreateSoftwareRenderer(_surface);
@@ -33,7 +34,8 @@ Result<void> SdlOffscreen::Make(int width, int height) {
         Release();
         return Fail(std::string("cannot make a software renderer: ") + SDL_GetError());
     }
-    _renderer = std::make_unique<SdlRenderer>(_sdl, _options);
+    _raster = std::make_unique<SoftwareRaster>(_surface);
+    _renderer = std::make_unique<SdlRenderer>(_sdl, _options, _raster.get());
     return {};
 }
 
@@ -42,7 +44,6 @@ Result<void> SdlOffscreen::Draw(const RenderList& list) {
         if (auto r = Make(Screen::width(), Screen::height()); !r) return r;
     }
     _renderer->Draw(list);
-    SDL_RenderFlush(_sdl);
     return {};
 }
 

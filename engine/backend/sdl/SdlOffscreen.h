@@ -1,12 +1,14 @@
 #pragma once
-// SdlOffscreen: a software renderer drawing into a memory surface the size of the screen — the
-// headless screenshot, and the benchmark's stand-in for a window. It follows Screen's size: a draw
-// after the screen was resized makes a new surface (and new textures) first.
+// SdlOffscreen: drawing into a memory surface the size of the screen — the headless screenshot. The
+// pixels are drawn by our SoftwareRaster; an SDL software renderer on the same surface makes the
+// textures and reads the picture back. It follows Screen's size: a draw after the screen was resized
+// makes a new surface (and new textures) first.
 
 #include <memory>
 #include <string>
 
 #include "engine/backend/sdl/SdlRenderer.h"
+#include "engine/backend/sdl/SoftwareRaster.h"
 #include "engine/core/Result.h"
 
 struct SDL_Renderer;
@@ -40,7 +42,8 @@ private:
     SdlRenderer::Options _options;
     SDL_Surface* _surface = nullptr;
     SDL_Renderer* _sdl = nullptr;
-    std::unique_ptr<SdlRenderer> _renderer;  // goes before the SDL renderer it draws with
+    std::unique_ptr<SoftwareRaster> _raster;  // draws into _surface
+    std::unique_ptr<SdlRenderer> _renderer;  // goes before the SDL renderer and the raster it draws with
 };
 
 }  // namespace engine

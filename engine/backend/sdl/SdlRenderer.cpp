@@ -153,12 +153,16 @@ struct SdlRenderer::Batch {
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : SdlRenderer(renderer, Options{}) {}
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer, Options options)
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, Options options) : SdlRenderer(renderer, std::move(options), nullptr) {}
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, Options options, SoftwareRaster* raster)
     : _renderer(renderer),
+      _raster(raster),
       _fonts(options.fonts.empty() ? std::make_unique<SdlFonts>() : std::make_unique<SdlFonts>(options.fonts)),
       _textures(renderer),
       _texts(renderer, *_fonts),
       _batch(std::make_unique<Batch>()) {
+    if (_raster) _texts.KeepPixels(true);
     if (options.installTextMeasure && _fonts->available()) {
         _measure = std::make_unique<SdlTextMeasure>(*_fonts);
         TextMeasure::SetCurrent(_measure.get());
@@ -177,7 +181,10 @@ void SdlRenderer::ForgetTextures() {
 void SdlRenderer::ApplyClip(const std::optional<SDL_Rect>& clip) {
     Batch& b = *_batch;
     if (SameClip(clip, b.appliedClip)) return;
-    SDL_RenderSetClipRect(_renderer, clip ? &*clip : nullptr);
+    if (_raster)
+        _raster->SetClip(clip ? &*clip : nullptr);
+    else
+        SDL_RenderSetClipRect(_renderer, clip ? &*clip : nullptr);
     b.appliedClip = clip;
 }
 
@@ -185,14 +192,21 @@ void SdlRenderer::Flush() {
     Batch& b = *_batch;
     if (b.vertices.empty()) return;
     ApplyClip(b.clip);
-    if (b.texture) {
+    if (_raster) {
+        std::optional<SoftwareRaster::Image> image;
+        if (b.texture) image = _textures.Pixels(b.texture);
+        if (image || !b.texture)
+            _raster->Geometry(image ? &*image : nullptr, b.vertices.data(), static_cast<int>(b.vertices.size()),
+                              b.indices.data(), static_cast<int>(b.indices.size()));
+    } else if (b.texture) {
         // Vertex colours carry the tint here; a copy's modulation must not linger on the texture.
         SDL_SetTextureColorMod(b.texture, 255, 255, 255);
         SDL_SetTextureAlphaMod(b.texture, 255);
         SDL_SetTextureBlendMode(b.texture, SDL_BLENDMODE_BLEND);
     }
-    SDL_RenderGeometry(_renderer, b.texture, b.vertices.data(), static_cast<int>(b.vertices.size()), b.indices.data(),
-                       static_cast<int>(b.indices.size()));
+    if (!_raster)
+        SDL_RenderGeometry(_renderer, b.texture, b.vertices.data(), static_cast<int>(b.vertices.size()), b.indices.data(),
+                           static_cast<int>(b.indices.size()));
     ++_stats.geometryCalls;
     b.vertices.clear();
     b.indices.clear();
@@ -231,8 +245,12 @@ bool SdlRenderer::DrawQuad(const SDL_Vertex* quad, const Sprite* sprite, float s
     Flush();  // what came before stays under it
     ApplyClip(clip);
     if (!texture) {
-        SDL_SetRenderDrawColor(_renderer, r->color.r, r->color.g, r->color.b, r->color.a);
-        SDL_RenderFillRectF(_renderer, &r->dst);
+        if (_raster) {
+            _raster->FillRect(r->dst, r->color);
+        } else {
+            SDL_SetRenderDrawColor(_renderer, r->color.r, r->color.g, r->color.b, r->color.a);
+            SDL_RenderFillRectF(_renderer, &r->dst);
+        }
         ++_stats.copies;
         return true;
     }
@@ -246,11 +264,23 @@ bool SdlRenderer::DrawQuad(const SDL_Vertex* quad, const Sprite* sprite, float s
         oneToOne = true;
     }
     const SDL_Color c = r->color;
+    // Nothing shows through an opaque picture: a plain copy, no blending.
+    const bool opaque = c.a == 255 && _textures.IsOpaque(texture);
+    // In software, turning and unblended stretching are several times cheaper without filtering.
+    const bool nearest = software && (r->angle != 0.0 || (opaque && !oneToOne));
+    if (_raster) {
+        // Our raster tints and mirrors as it draws, from the texture's own pixels (shared by every
+        // copy of it, so they stay in the processor's cache).
+        if (const auto pixels = _textures.Pixels(texture))
+            _raster->Copy(*pixels, *src, dst, r->angle, r->flip, c, !opaque, !nearest);
+        ++_stats.copies;
+        return true;
+    }
     SDL_Texture* drawn = texture;
     int flip = r->flip;
     if (software) {
-        // The software renderer modulates and mirrors slowly: draw a copy with the colour (and, upright,
-        // the mirroring) baked in. The source rectangle mirrors with it.
+        // SDL's software renderer modulates and mirrors slowly: draw a copy with the colour (and,
+        // upright, the mirroring) baked in. The source rectangle mirrors with it.
         const int baked = r->angle == 0.0 ? flip : 0;
         drawn = _textures.Modulated(texture, (Uint32{c.r} << 24) | (Uint32{c.g} << 16) | (Uint32{c.b} << 8) | c.a, baked);
         if (drawn != texture && baked != 0) {
@@ -265,11 +295,7 @@ bool SdlRenderer::DrawQuad(const SDL_Vertex* quad, const Sprite* sprite, float s
         SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(texture, c.a);
     }
-    // Nothing shows through an opaque picture: a plain copy, no blending.
-    const bool opaque = c.a == 255 && _textures.IsOpaque(texture);
     SDL_SetTextureBlendMode(drawn, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    // In software, turning and unblended stretching are several times cheaper without filtering.
-    const bool nearest = software && (r->angle != 0.0 || (opaque && !oneToOne));
     if (nearest) SDL_SetTextureScaleMode(drawn, SDL_ScaleModeNearest);
     if (r->angle == 0.0 && flip == SDL_FLIP_NONE)
         SDL_RenderCopyF(_renderer, drawn, &*src, &dst);
@@ -295,12 +321,17 @@ void SdlRenderer::Draw(const RenderList& list) {
     map.sx = static_cast<float>(outW) / static_cast<float>(Screen::width());
     map.sy = static_cast<float>(outH) / static_cast<float>(Screen::height());
 
-    SDL_RenderSetClipRect(_renderer, nullptr);
     b.appliedClip.reset();
     const SDL_Color clear = ToSdl(list.clearColor);
-    SDL_SetRenderDrawColor(_renderer, clear.r, clear.g, clear.b, clear.a);
-    SDL_RenderClear(_renderer);
-    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    if (_raster) {
+        _raster->SetClip(nullptr);
+        _raster->Clear(clear);
+    } else {
+        SDL_RenderSetClipRect(_renderer, nullptr);
+        SDL_SetRenderDrawColor(_renderer, clear.r, clear.g, clear.b, clear.a);
+        SDL_RenderClear(_renderer);
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    }
 
     for (const DrawCommand& cmd : list.commands) {
         const std::optional<ClipRect>& clipRect = cmd.kind == DrawCommand::Kind::Mesh ? cmd.mesh.clip : cmd.text.clip;
@@ -397,12 +428,21 @@ void SdlRenderer::Draw(const RenderList& list) {
             case TextAlign::Right: dst.x = anchor.x - w + margin; break;
         }
         dst.y = cmd.text.middle ? anchor.y - h * 0.5f : anchor.y - margin;
-        SDL_SetTextureAlphaMod(e.texture, Byte(cmd.text.color.a));
-        SDL_RenderCopyF(_renderer, e.texture, nullptr, &dst);
+        if (_raster) {
+            if (!e.pixels.empty())
+                _raster->Copy({e.pixels.data(), e.width, e.height, false, &e.runs}, {0, 0, e.width, e.height}, dst, 0.0,
+                              SDL_FLIP_NONE, {255, 255, 255, Byte(cmd.text.color.a)}, true, true);
+        } else {
+            SDL_SetTextureAlphaMod(e.texture, Byte(cmd.text.color.a));
+            SDL_RenderCopyF(_renderer, e.texture, nullptr, &dst);
+        }
         ++_stats.texts;
     }
     Flush();
-    SDL_RenderSetClipRect(_renderer, nullptr);
+    if (_raster)
+        _raster->SetClip(nullptr);
+    else
+        SDL_RenderSetClipRect(_renderer, nullptr);
     _textures.EndFrame();
     _texts.EndFrame();
 }

@@ -15,6 +15,11 @@
 // file cannot be loaded is left out (reported once). Text comes from SdlTextCache, placed by its
 // anchor, alignment and middle/top setting, faded by its colour's alpha.
 //
+// Given a SoftwareRaster (the offscreen path), it draws with that instead of the SDL renderer: the same
+// choices of textures, tinted and mirrored copies and blending as above, the pixels drawn by our own
+// raster, several times faster than SDL's software blitters. The SDL renderer then only makes the
+// textures and reads the picture back.
+//
 // While it lives it installs SdlTextMeasure as the engine's TextMeasure (unless told not to, or no
 // font was found).
 
@@ -29,6 +34,7 @@
 #include "engine/backend/sdl/SdlTextCache.h"
 #include "engine/backend/sdl/SdlTextMeasure.h"
 #include "engine/backend/sdl/SdlTextures.h"
+#include "engine/backend/sdl/SoftwareRaster.h"
 #include "engine/core/Result.h"
 #include "engine/render/RenderList.h"
 
@@ -60,6 +66,9 @@ public:
 
     explicit SdlRenderer(SDL_Renderer* renderer);
     SdlRenderer(SDL_Renderer* renderer, Options options);
+    // Draws through `raster` (not owned; it must outlive this), which draws into the software
+    // renderer's own surface.
+    SdlRenderer(SDL_Renderer* renderer, Options options, SoftwareRaster* raster);
     ~SdlRenderer();
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;
@@ -87,6 +96,7 @@ private:
     bool DrawQuad(const SDL_Vertex* quad, const Sprite* sprite, float scale, const std::optional<SDL_Rect>& clip);
 
     SDL_Renderer* _renderer;
+    SoftwareRaster* _raster;  // null: SDL draws
     std::unique_ptr<SdlFonts> _fonts;
     SdlTextures _textures;
     SdlTextCache _texts;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/backend/sdl/SdlFonts.h"
+#include "engine/backend/sdl/SoftwareRaster.h"
 
 namespace engine {
 
@@ -56,6 +57,12 @@ const SdlTextCache::Entry& SdlTextCache::Get(const DrawText& text) {
         e.width = s->w;
         e.height = s->h;
         e.margin = text.outline ? SdlFonts::OutlineWidth(text.size) : 0;
+        if (_keepPixels) {
+            SDL_Surface* argb = s->format->format == SDL_PIXELFORMAT_ARGB8888 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+            e.pixels = SoftwareRaster::Premultiply(argb);
+            e.runs = SoftwareRaster::FindRuns(e.pixels.data(), e.width, e.height);
+            if (argb != s) SDL_FreeSurface(argb);
+        }
         SDL_FreeSurface(s);
         if (e.texture) {
             SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);

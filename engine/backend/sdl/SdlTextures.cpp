@@ -4,13 +4,81 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
 
 #include "engine/core/Debug.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Resources.h"
 
 namespace engine {
+
+namespace {
+
+// The SVG's text with its root element set to draw exactly `width` x `height` pixels, stretched to
+// that if it must be (SDL_image keeps a picture's proportions, which would leave an upright sprite
+// drawn wider or taller than its file stretched after all): the root's own size becomes its viewBox
+// unless it has one, and its proportions are let go. Empty when the root or its size cannot be read.
+std::string StretchedSvg(const std::string& svg, int width, int height) {
+    std::size_t open = svg.find("<svg");
+    while (open != std::string::npos && open + 4 < svg.size() && !std::isspace(static_cast<unsigned char>(svg[open + 4])))
+        open = svg.find("<svg", open + 4);
+    if (open == std::string::npos) return {};
+    struct Attribute {
+        std::string name, value;
+    };
+    std::vector<Attribute> attributes;
+    std::size_t i = open + 4;
+    for (;;) {
+        while (i < svg.size() && std::isspace(static_cast<unsigned char>(svg[i]))) ++i;
+        if (i >= svg.size()) return {};
+        if (svg[i] == '>' || svg[i] == '/') break;
+        const std::size_t nameStart = i;
+        while (i < svg.size() && svg[i] != '=' && !std::isspace(static_cast<unsigned char>(svg[i]))) ++i;
+        const std::string name = svg.substr(nameStart, i - nameStart);
+        while (i < svg.size() && std::isspace(static_cast<unsigned char>(svg[i]))) ++i;
+        if (i + 1 >= svg.size() || svg[i] != '=') return {};
+        ++i;
+        while (i < svg.size() && std::isspace(static_cast<unsigned char>(svg[i]))) ++i;
+        if (i >= svg.size() || (svg[i] != '"' && svg[i] != '\'')) return {};
+        const std::size_t close = svg.find(svg[i], i + 1);
+        if (close == std::string::npos) return {};
+        attributes.push_back({name, svg.substr(i + 1, close - i - 1)});
+        i = close + 1;
+    }
+    const auto find = [&](const char* name) -> const std::string* {
+        for (const Attribute& a : attributes)
+            if (a.name == name) return &a.value;
+        return nullptr;
+    };
+    // A length in pixels: a number, "px" at most after it.
+    const auto pixels = [](const std::string* text) -> double {
+        if (!text) return 0.0;
+        char* end = nullptr;
+        const double v = std::strtod(text->c_str(), &end);
+        while (end && std::isspace(static_cast<unsigned char>(*end))) ++end;
+        if (!end || !(*end == '\0' || std::string_view(end) == "px") || !(v > 0.0) || !std::isfinite(v)) return 0.0;
+        return v;
+    };
+    std::string out = svg.substr(0, open) + "<svg";
+    if (!find("viewBox")) {
+        const double w = pixels(find("width")), h = pixels(find("height"));
+        if (w == 0.0 || h == 0.0) return {};
+        out += " viewBox=\"0 0 " + std::to_string(w) + " " + std::to_string(h) + "\"";
+    }
+    for (const Attribute& a : attributes) {
+        if (a.name == "width" || a.name == "height" || a.name == "preserveAspectRatio") continue;
+        const char quote = a.value.find('"') == std::string::npos ? '"' : '\'';
+        out += " " + a.name + "=" + quote + a.value + quote;
+    }
+    out += " width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) + "\" preserveAspectRatio=\"none\"";
+    return out + svg.substr(i);
+}
+
+}  // namespace
 
 SdlTextures::SdlTextures(SDL_Renderer* renderer) : _renderer(renderer) {
     SDL_RendererInfo info;
@@ -79,6 +147,18 @@ void SdlTextures::Destroy(SDL_Texture* texture) {
         _info.erase(it);
     }
     SDL_DestroyTexture(texture);
+}
+
+std::optional<SoftwareRaster::Image> SdlTextures::Pixels(SDL_Texture* texture) {
+    const auto it = _info.find(texture);
+    if (it == _info.end() || !it->second.pixels) return std::nullopt;
+    Info& info = it->second;
+    if (info.premultiplied.empty()) {
+        info.premultiplied = SoftwareRaster::Premultiply(info.pixels);
+        if (info.premultiplied.empty()) return std::nullopt;
+        info.runs = SoftwareRaster::FindRuns(info.premultiplied.data(), info.pixels->w, info.pixels->h);
+    }
+    return SoftwareRaster::Image{info.premultiplied.data(), info.pixels->w, info.pixels->h, info.opaque, &info.runs};
 }
 
 bool SdlTextures::IsOpaque(SDL_Texture* texture) const {
@@ -164,8 +244,11 @@ bool SdlTextures::Load(const std::string& path, Entry& entry) {
     return entry.image != nullptr;
 }
 
-SDL_Texture* SdlTextures::Rasterise(const std::string& path, Entry& entry, int width, int height) {
-    SDL_RWops* rw = SDL_RWFromConstMem(entry.bytes.data(), static_cast<int>(entry.bytes.size()));
+SDL_Texture* SdlTextures::Rasterise(const std::string& path, Entry& entry, int width, int height, bool stretch) {
+    std::string stretched;
+    if (stretch) stretched = StretchedSvg(entry.bytes, width, height);
+    const std::string& bytes = stretched.empty() ? entry.bytes : stretched;
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     SDL_Surface* surface = rw ? IMG_LoadSizedSVG_RW(rw, width, height) : nullptr;
     if (rw) SDL_RWclose(rw);
     if (!surface) {
@@ -228,7 +311,7 @@ SDL_Texture* SdlTextures::Exact(const Sprite& sprite, int width, int height) {
     }
     if (_exactMade >= kExactPerFrame) return nullptr;
     ++_exactMade;
-    SDL_Texture* t = Rasterise(sprite.file().string(), *entry, width, height);
+    SDL_Texture* t = Rasterise(sprite.file().string(), *entry, width, height, true);
     if (t) entry->exact[key] = {t, _frame};
     return t;
 }

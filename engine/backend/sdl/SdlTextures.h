@@ -13,12 +13,18 @@
 // most kExactPerFrame new sizes a frame, the step rasters filling in meanwhile, and each size freed
 // after kEvictExactAfterFrames frames unused), keeps each texture's pixels to make tinted copies on
 // demand (Modulated), and notes which textures are wholly opaque, so they can be copied unblended.
+// Our own SoftwareRaster draws from the same textures' pixels, premultiplied on first use (Pixels),
+// and tints and mirrors as it draws: it needs no copies.
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
+
+#include "engine/backend/sdl/SoftwareRaster.h"
 
 struct SDL_Renderer;
 struct SDL_Surface;
@@ -61,6 +67,10 @@ public:
     // were not kept. Owned here.
     SDL_Texture* Modulated(SDL_Texture* texture, std::uint32_t rgba, int flip = 0);
     bool keepsPixels() const { return _keepPixels; }
+    // The pixels of a texture of these (not of a modulated copy: the raster modulates as it draws) for
+    // SoftwareRaster; nothing when they were not kept. Valid until the texture is freed (EndFrame,
+    // Clear): draw with them at once.
+    std::optional<SoftwareRaster::Image> Pixels(SDL_Texture* texture);
 
     // Counts the frame and frees rasters left unused too long.
     void EndFrame();
@@ -76,6 +86,8 @@ private:
     struct Info {
         bool opaque = false;
         SDL_Surface* pixels = nullptr;  // ARGB8888, kept for tinted copies (software renderer only)
+        std::vector<std::uint32_t> premultiplied;  // the same, made on first use by Pixels
+        SoftwareRaster::Runs runs;                  // of those
     };
     struct Copy {
         SDL_Texture* texture = nullptr;
@@ -101,7 +113,9 @@ private:
     bool Load(const std::string& path, Entry& entry);
     // The sprite's entry, loaded on first use; null when its file cannot be used.
     Entry* EntryFor(const Sprite& sprite);
-    SDL_Texture* Rasterise(const std::string& path, Entry& entry, int width, int height);
+    // At `width` x `height`; the picture's proportions kept unless `stretch` (then filling exactly
+    // that, when its root element can be read).
+    SDL_Texture* Rasterise(const std::string& path, Entry& entry, int width, int height, bool stretch = false);
 
     SDL_Renderer* _renderer;
     bool _keepPixels = false;
