@@ -60,6 +60,7 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
     component->_gameObject = this;
     Component* raw = component.get();
     _components.push_back(std::move(component));
+    ++_componentsVersion;
     _world->OnComponentAdded(*this, *raw);
     return raw;
 }

@@ -2,6 +2,7 @@
 // GameObject: a named node of a scene, with a transform and an ordered list of components it owns.
 // Children are owned by their parent object; roots by their scene.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -83,6 +84,8 @@ public:
     }
 
     const std::vector<std::unique_ptr<Component>>& components() const { return _components; }
+    // Goes up whenever a component is added to or removed from the list, for caches built from it.
+    std::uint64_t componentsVersion() const { return _componentsVersion; }
     GameObject* parentObject() const { return _parent; }
     const std::vector<std::unique_ptr<GameObject>>& children() const { return _children; }
     // Path of names from the root ("Stage/Player/Mouth").
@@ -107,6 +110,7 @@ private:
     GameObject* _parent = nullptr;
     Transform* _transform = nullptr;
     std::vector<std::unique_ptr<Component>> _components;  // the transform first
+    std::uint64_t _componentsVersion = 0;
     std::vector<std::unique_ptr<GameObject>> _children;
     bool _activeSelf = true;
     bool _activeInHierarchy = false;

@@ -360,9 +360,13 @@ void World::DestroyComponentNow(Component& c) {
             ++_holes;
         }
     }
-    auto& list = c._gameObject->_components;
+    GameObject& owner = *c._gameObject;
+    auto& list = owner._components;
     auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; });
-    if (it != list.end()) list.erase(it);
+    if (it != list.end()) {
+        list.erase(it);  // frees `c`
+        ++owner._componentsVersion;
+    }
 }
 
 void World::ProcessDestroyQueue() {

@@ -1,5 +1,6 @@
 #include "engine/physics/Collider2D.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Reflection.h"
 #include "engine/physics/PhysicsWorld2D.h"
 
@@ -19,6 +20,20 @@ FINBITE_REGISTER_COMPONENT(Collider2D)
 
 bool Collider2D::IsTouching(const Collider2D& other) const {
     return _physics && _physics == other._physics && _physics->IsTouching(*this, other);
+}
+
+const std::shared_ptr<const Collider2D::Receivers>& Collider2D::TriggerReceivers() {
+    GameObject& owner = gameObject();
+    if (!_receivers || _receivers->version != owner.componentsVersion()) {
+        auto fresh = std::make_shared<Receivers>();
+        fresh->owner = &owner;
+        fresh->version = owner.componentsVersion();
+        for (const auto& c : owner.components())
+            if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !dynamic_cast<Collider2D*>(b))
+                fresh->list.emplace_back(b);
+        _receivers = std::move(fresh);
+    }
+    return _receivers;
 }
 
 void Collider2D::OnEnable() {

@@ -8,14 +8,18 @@
 // local, so they scale, turn and mirror with the object.
 //
 // Contacts arrive as OnTriggerEnter2D / OnTriggerStay2D / OnTriggerExit2D on every behaviour of both
-// objects; see PhysicsWorld2D.h for when and in what order.
+// objects other than their colliders; see PhysicsWorld2D.h for when and in what order. Which pairs may
+// touch at all follows the objects' layers (PhysicsLayers.h).
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <glm/vec2.hpp>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
 
@@ -49,6 +53,10 @@ public:
     void OnEnable() final;
     void OnDisable() final;
     void OnDestroy() final;
+    // A collider hears no contacts itself: the other behaviours of its object do.
+    void OnTriggerEnter2D(Collider2D& /*other*/) final {}
+    void OnTriggerStay2D(Collider2D& /*other*/) final {}
+    void OnTriggerExit2D(Collider2D& /*other*/) final {}
 
 protected:
     Collider2D() = default;
@@ -62,6 +70,17 @@ private:
     // is left empty without a message.
     virtual std::string BuildShape(const Affine2D& toWorld, ColliderShape2D& out) const = 0;
 
+    // The behaviours of this collider's object that hear its contacts, in component order, as of one
+    // version of the object's component list. Shared, so a delivery keeps reading the list it started
+    // with while its callbacks add or remove components (and a new list is made for the next one).
+    struct Receivers {
+        Ref<GameObject> owner;
+        std::uint64_t version = 0;
+        std::vector<Ref<Behaviour>> list;
+    };
+    const std::shared_ptr<const Receivers>& TriggerReceivers();
+
+    std::shared_ptr<const Receivers> _receivers;
     PhysicsWorld2D* _physics = nullptr;  // the world holding this collider's record, if any
     std::uint32_t _body = 0;             // the record's index in that world
     std::uint64_t _order = 0;            // registration order, for a deterministic event order; 0 = never registered

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -71,6 +72,7 @@ void PhysicsWorld2D::Register(Collider2D& collider) {
     b.collider = &collider;
     b.owner = &collider.gameObject();
     b.order = collider._order;
+    b.layer = b.owner->layer;
     collider._physics = this;
     collider._body = slot;
     ++_bodyCount;
@@ -91,6 +93,7 @@ void PhysicsWorld2D::Leave(Collider2D& collider) {
 void PhysicsWorld2D::Remove(Collider2D& collider) {
     std::vector<Event> exits;
     Detach(collider, &exits);
+    std::sort(exits.begin(), exits.end(), [](const Event& x, const Event& y) { return x.key < y.key; });
     Dispatch(exits);
 }
 
@@ -108,7 +111,7 @@ void PhysicsWorld2D::Detach(Collider2D& collider, std::vector<Event>* exits) {
         }
         RemovePair(index);
     }
-    for (const int proxy : b.proxies) _tree.DestroyProxy(proxy);
+    DestroyProxies(b);
     b = Body{};
     _freeBodies.push_back(slot);
     --_bodyCount;
@@ -132,25 +135,77 @@ void PhysicsWorld2D::Step() {
     _stats = StepStats{};
     Refresh();
     FindNewPairs();
-    std::vector<Event> events;
-    UpdatePairs(events);
+    _events.clear();
+    UpdatePairs(_events);
     DropLeavers();
-    Dispatch(events);
+    Dispatch(_events);
+    _events.clear();
 }
 
 void PhysicsWorld2D::SyncTransforms() { Refresh(); }
 
 void PhysicsWorld2D::Invalidate(Body& b) {
-    for (const int proxy : b.proxies) _tree.DestroyProxy(proxy);
-    b.proxies.clear();
+    DestroyProxies(b);
     b.valid = false;
 }
 
+// ---- the trees, one per layer ----
+
+b2DynamicTree& PhysicsWorld2D::Tree(int index) {
+    auto& tree = _trees[static_cast<std::size_t>(index)];
+    if (!tree) tree = std::make_unique<b2DynamicTree>();
+    return *tree;
+}
+
+const b2DynamicTree& PhysicsWorld2D::Tree(int index) const { return *_trees[static_cast<std::size_t>(index)]; }
+
+int PhysicsWorld2D::CreateProxy(int tree, const b2AABB& box, std::uint32_t slot) {
+    auto& count = _treeProxies[static_cast<std::size_t>(tree)];
+    if (count++ == 0) _treesInUse |= std::uint64_t{1} << tree;
+    return Tree(tree).CreateProxy(box, SlotData(slot));
+}
+
+void PhysicsWorld2D::DestroyProxies(Body& b) {
+    if (b.proxies.empty()) return;
+    b2DynamicTree& tree = Tree(b.tree);
+    for (const int proxy : b.proxies) tree.DestroyProxy(proxy);
+    auto& count = _treeProxies[static_cast<std::size_t>(b.tree)];
+    count -= static_cast<int>(b.proxies.size());
+    if (count == 0) _treesInUse &= ~(std::uint64_t{1} << b.tree);
+    b.proxies.clear();
+}
+
+std::uint64_t PhysicsWorld2D::TreesTouching(int layer) const {
+    constexpr std::uint64_t outside = std::uint64_t{1} << kOutsideTree;
+    // Layers outside 0..31 touch every layer, so their tree is searched from everywhere and searches all.
+    if (!PhysicsLayers::Valid(layer)) return _treesInUse;
+    return (_layers->Mask(layer) | outside) & _treesInUse;
+}
+
+bool PhysicsWorld2D::UpdateLayerTable() {
+    std::shared_ptr<const PhysicsLayers> table = _chosenLayers ? _chosenLayers : PhysicsLayers::Project();
+    if (table == _layers) return false;
+    bool same = _layers != nullptr;
+    for (int i = 0; same && i < PhysicsLayers::kCount; ++i) same = table->Mask(i) == _layers->Mask(i);
+    _layers = std::move(table);
+    return !same;
+}
+
+void PhysicsWorld2D::LookAgain(std::uint32_t slot) {
+    const Body& b = _bodies[slot];
+    for (const int proxy : b.proxies) _moveBuffer.push_back({slot, b.tree, proxy});
+}
+
 void PhysicsWorld2D::Refresh() {
+    const bool tableChanged = UpdateLayerTable();
     for (std::uint32_t slot = 0; slot < _bodies.size(); ++slot) {
         Body& b = _bodies[slot];
         if (!b.collider) continue;
         Collider2D& c = *b.collider;
+        // A new layer (or table) may allow neighbours the tree had no pair for: they are looked for again.
+        // Pairs no longer allowed end in UpdatePairs.
+        const bool relayered = tableChanged || b.layer != b.owner->layer;
+        b.layer = b.owner->layer;
         if (b.leaving || !c.isActiveAndEnabled() || b.owner->IsDestroying()) {
             Invalidate(b);
             continue;
@@ -172,7 +227,17 @@ void PhysicsWorld2D::Refresh() {
             Invalidate(b);
             continue;
         }
-        if (b.valid && _scratch == b.shape) continue;
+        const int tree = TreeOf(b.layer);
+        if (b.valid && _scratch == b.shape) {
+            if (b.tree != tree) {  // to the new layer's tree, where it is found again as new
+                DestroyProxies(b);
+                b.tree = tree;
+                PlaceProxies(slot, b.shape);
+            } else if (relayered) {
+                LookAgain(slot);
+            }
+            continue;
+        }
 
         const bool wasValid = b.valid;
         std::swap(b.shape, _scratch);  // _scratch now holds the previous shape
@@ -181,18 +246,18 @@ void PhysicsWorld2D::Refresh() {
             b.dirty = true;
             _dirty.push_back(slot);
         }
-        if (!wasValid || _scratch.childCount() != b.shape.childCount()) {
-            for (const int proxy : b.proxies) _tree.DestroyProxy(proxy);
-            b.proxies.clear();
-        }
+        if (!wasValid || _scratch.childCount() != b.shape.childCount() || b.tree != tree) DestroyProxies(b);
+        b.tree = tree;
         b.valid = true;
         PlaceProxies(slot, _scratch);
+        if (relayered) LookAgain(slot);
     }
 }
 
 void PhysicsWorld2D::PlaceProxies(std::uint32_t slot, const ColliderShape2D& before) {
     Body& b = _bodies[slot];
     const std::size_t children = b.shape.childCount();
+    bool anyMoved = false;
     for (std::size_t i = 0; i < children; ++i) {
         const b2AABB box = b.shape.ChildBounds(i);
         // Room to move before the tree is touched, in proportion to the shape, on top of Box2D's own
@@ -203,52 +268,72 @@ void PhysicsWorld2D::PlaceProxies(std::uint32_t slot, const ColliderShape2D& bef
         const b2AABB roomy{box.lowerBound - room, box.upperBound + room};
         int proxy;
         bool moved = false;
+        b2DynamicTree& tree = Tree(b.tree);
         if (i >= b.proxies.size()) {
-            proxy = _tree.CreateProxy(roomy, SlotData(slot));
+            proxy = CreateProxy(b.tree, roomy, slot);
             b.proxies.push_back(proxy);
             moved = true;
         } else {
             proxy = b.proxies[i];
-            const b2AABB& fat = _tree.GetFatAABB(proxy);
+            const b2AABB& fat = tree.GetFatAABB(proxy);
             const b2Vec2 slack = (fat.upperBound - fat.lowerBound) - extent;
             // Re-sorted when the shape left its room, or shrank and left it far too loose.
             const float loose = 6.f * (margin + b2_aabbExtension);
             if (!fat.Contains(box) || slack.x > loose || slack.y > loose) {
                 // Box2D stretches the room ahead of a moving shape by its displacement.
                 const b2Vec2 displacement = box.GetCenter() - before.ChildBounds(i).GetCenter();
-                moved = _tree.MoveProxy(proxy, roomy, displacement);
+                moved = tree.MoveProxy(proxy, roomy, displacement);
             }
         }
         if (moved) {
             ++_stats.proxiesMoved;
-            _moveBuffer.push_back({slot, proxy});
+            _moveBuffer.push_back({slot, b.tree, proxy});
+            anyMoved = true;
         }
+    }
+    if (anyMoved) {
+        const b2DynamicTree& tree = Tree(b.tree);
+        b.fat = tree.GetFatAABB(b.proxies[0]);
+        for (std::size_t i = 1; i < b.proxies.size(); ++i) b.fat.Combine(tree.GetFatAABB(b.proxies[i]));
     }
 }
 
 bool PhysicsWorld2D::FatBoundsOverlap(const Body& a, const Body& b) const {
+    if (!b2TestOverlap(a.fat, b.fat)) return false;
+    if (a.proxies.size() == 1 && b.proxies.size() == 1) return true;  // each union is its one box
+    const b2DynamicTree& ta = Tree(a.tree);
+    const b2DynamicTree& tb = Tree(b.tree);
     for (const int pa : a.proxies)
         for (const int pb : b.proxies)
-            if (b2TestOverlap(_tree.GetFatAABB(pa), _tree.GetFatAABB(pb))) return true;
+            if (b2TestOverlap(ta.GetFatAABB(pa), tb.GetFatAABB(pb))) return true;
     return false;
 }
 
 template <class Fn>
-void PhysicsWorld2D::QueryBox(const b2AABB& box, Fn&& fn) const {
-    TreeQuery<Fn> query{fn};
-    _tree.Query(&query, box);
+void PhysicsWorld2D::QueryBox(std::uint64_t trees, const b2AABB& box, Fn&& fn) const {
+    for (int t = 0; trees != 0; ++t, trees >>= 1) {
+        if (!(trees & 1u)) continue;
+        const b2DynamicTree& tree = Tree(t);
+        auto visit = [&](int32 proxyId) {
+            fn(SlotOf(tree.GetUserData(proxyId)));
+            return true;
+        };
+        TreeQuery<decltype(visit)> query{visit};
+        tree.Query(&query, box);
+    }
 }
 
 void PhysicsWorld2D::FindNewPairs() {
     for (const Moved& m : _moveBuffer) {
         const Body& b = _bodies[m.slot];
         // Skipped when the collider left since (its proxy may even belong to another by now).
-        if (!b.collider || !b.valid || std::find(b.proxies.begin(), b.proxies.end(), m.proxy) == b.proxies.end())
+        if (!b.collider || !b.valid || b.tree != m.tree ||
+            std::find(b.proxies.begin(), b.proxies.end(), m.proxy) == b.proxies.end())
             continue;
-        QueryBox(_tree.GetFatAABB(m.proxy), [&](int32 proxyId) {
-            const std::uint32_t other = SlotOf(_tree.GetUserData(proxyId));
+        // Only the trees of layers this one touches are searched.
+        const b2AABB box = Tree(m.tree).GetFatAABB(m.proxy);
+        QueryBox(TreesTouching(b.layer), box, [&](std::uint32_t other) {
             if (other != m.slot) AddPair(m.slot, other);
-            return true;
         });
     }
     _moveBuffer.clear();
@@ -259,6 +344,7 @@ void PhysicsWorld2D::AddPair(std::uint32_t slotA, std::uint32_t slotB) {
     Body& b = _bodies[slotB];
     if (a.owner == b.owner) return;
     if (a.shape.kind() == ColliderShape2D::Kind::Edges && b.shape.kind() == ColliderShape2D::Kind::Edges) return;
+    if (!LayersTouch(a, b)) return;
     if (a.order > b.order) {
         AddPair(slotB, slotA);
         return;
@@ -308,12 +394,23 @@ void PhysicsWorld2D::SetTouching(Pair& p, bool touching) {
 }
 
 void PhysicsWorld2D::UpdatePairs(std::vector<Event>& events) {
+    const auto stillTouching = [this](const Touch& t) {
+        const Pair& p = _pairs[t.pair];
+        return p.used && p.key == t.key && p.touching;
+    };
+    const auto byKey = [](const auto& x, const auto& y) { return x.key < y.key; };
+    // Entries of pairs that went between steps (a collider freed or let go) are dropped first, so a pair
+    // made again under the same key is never listed twice.
+    std::erase_if(_touchList, [&](const Touch& t) { return !stillTouching(t); });
+
+    _exitScratch.clear();
+    _touchScratch.clear();  // this step's enters
     for (std::uint32_t index = 0; index < _pairs.size(); ++index) {
         Pair& p = _pairs[index];
         if (!p.used) continue;
         const Body& a = _bodies[p.a];
         const Body& b = _bodies[p.b];
-        const bool keep = a.valid && b.valid && FatBoundsOverlap(a, b);
+        const bool keep = a.valid && b.valid && LayersTouch(a, b) && FatBoundsOverlap(a, b);
         bool touching = false;
         if (keep) {
             if (p.fresh || a.dirty || b.dirty) {
@@ -324,16 +421,43 @@ void PhysicsWorld2D::UpdatePairs(std::vector<Event>& events) {
             }
         }
         p.fresh = false;
-        if (touching || p.touching) {
-            const EventKind kind = !touching ? EventKind::Exit : p.touching ? EventKind::Stay : EventKind::Enter;
-            events.push_back({kind, p.key, a.collider, b.collider});
-            ++(kind == EventKind::Exit ? _stats.exits : kind == EventKind::Enter ? _stats.enters : _stats.stays);
-        }
+        if (touching && !p.touching)
+            _touchScratch.push_back({p.key, index});
+        else if (!touching && p.touching)
+            _exitScratch.push_back({EventKind::Exit, p.key, a.collider, b.collider});
         SetTouching(p, touching);
         if (!keep) RemovePair(index);
     }
     for (const std::uint32_t slot : _dirty) _bodies[slot].dirty = false;
     _dirty.clear();
+
+    // Exits, enters, then stays, each in key order: keys are unique, so a plain sort of the few changes
+    // is enough, and the stays come in order off the list.
+    std::sort(_exitScratch.begin(), _exitScratch.end(), byKey);
+    std::sort(_touchScratch.begin(), _touchScratch.end(), byKey);
+    _stats.exits = _exitScratch.size();
+    _stats.enters = _touchScratch.size();
+    for (Event& e : _exitScratch) events.push_back(std::move(e));
+    _exitScratch.clear();
+    for (const Touch& t : _touchScratch) {
+        const Pair& p = _pairs[t.pair];
+        events.push_back({EventKind::Enter, t.key, _bodies[p.a].collider, _bodies[p.b].collider});
+    }
+    for (const Touch& t : _touchList) {
+        if (!stillTouching(t)) continue;
+        const Pair& p = _pairs[t.pair];
+        events.push_back({EventKind::Stay, t.key, _bodies[p.a].collider, _bodies[p.b].collider});
+        ++_stats.stays;
+    }
+
+    // The list for the next step: this one less its exits, with the enters merged in.
+    std::erase_if(_touchList, [&](const Touch& t) { return !stillTouching(t); });
+    if (!_touchScratch.empty()) {
+        _touchMerge.clear();
+        std::merge(_touchList.begin(), _touchList.end(), _touchScratch.begin(), _touchScratch.end(),
+                   std::back_inserter(_touchMerge), byKey);
+        std::swap(_touchList, _touchMerge);
+    }
 }
 
 void PhysicsWorld2D::DropLeavers() {
@@ -347,10 +471,7 @@ void PhysicsWorld2D::DropLeavers() {
 
 // ---- delivery ----
 
-void PhysicsWorld2D::Dispatch(std::vector<Event>& events) {
-    std::stable_sort(events.begin(), events.end(), [](const Event& x, const Event& y) {
-        return x.kind != y.kind ? x.kind < y.kind : x.key < y.key;
-    });
+void PhysicsWorld2D::Dispatch(const std::vector<Event>& events) {
     for (const Event& e : events) {
         Deliver(e.kind, e.a, e.b);
         Deliver(e.kind, e.b, e.a);
@@ -359,17 +480,15 @@ void PhysicsWorld2D::Dispatch(std::vector<Event>& events) {
 
 void PhysicsWorld2D::Deliver(EventKind kind, const Ref<Collider2D>& self, const Ref<Collider2D>& other) {
     Collider2D* me = self.get();
-    if (!me || !other) return;
-    Ref<GameObject> owner(&me->gameObject());
-    if (owner->IsDestroying()) return;
-    // A snapshot: callbacks may add or remove components meanwhile.
-    std::vector<Ref<Behaviour>> receivers;
-    receivers.reserve(owner->components().size());
-    for (const auto& c : owner->components())
-        if (auto* b = dynamic_cast<Behaviour*>(c.get())) receivers.emplace_back(b);
-    for (const Ref<Behaviour>& r : receivers) {
+    if (!me || !other || me->gameObject().IsDestroying()) return;
+    const auto& cached = me->TriggerReceivers();
+    if (cached->list.empty()) return;
+    // Held for the whole delivery: a callback may add or remove components (the next delivery then
+    // builds a new list) or free this collider, and this list stays readable either way.
+    const std::shared_ptr<const Collider2D::Receivers> receivers = cached;
+    for (const Ref<Behaviour>& r : receivers->list) {
         Collider2D* o = other.get();
-        GameObject* g = owner.get();
+        GameObject* g = receivers->owner.get();
         if (!o || !g || g->IsDestroying()) return;
         Behaviour* b = r.get();
         if (!b || !b->isActiveAndEnabled()) continue;
@@ -404,11 +523,10 @@ std::vector<Collider2D*> PhysicsWorld2D::OverlapCircle(glm::vec2 center, float r
 template <class Test>
 std::vector<Collider2D*> PhysicsWorld2D::CollectOverlaps(const b2AABB& box, Test test) const {
     std::vector<std::pair<std::uint64_t, Collider2D*>> hits;
-    QueryBox(box, [&](int32 proxyId) {
-        const Body& b = _bodies[SlotOf(_tree.GetUserData(proxyId))];
+    QueryBox(_treesInUse, box, [&](std::uint32_t slot) {
+        const Body& b = _bodies[slot];
         if (b.collider->isActiveAndEnabled() && !b.owner->IsDestroying() && test(b.shape))
             hits.emplace_back(b.order, b.collider);
-        return true;
     });
     std::sort(hits.begin(), hits.end());
     hits.erase(std::unique(hits.begin(), hits.end()), hits.end());  // an edge chain is found once per segment

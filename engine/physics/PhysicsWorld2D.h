@@ -4,13 +4,20 @@
 // Colliders join the current world when they are enabled. Step() runs once per fixed step (after
 // FixedUpdate; the runtime hooks it at FramePhase::FixedStep) and does, in order:
 //   1. every enabled collider's shape is rebuilt from its object's world transform; only a collider
-//      whose shape changed is moved in the broad phase (a Box2D dynamic AABB tree, one entry per
-//      shape, or per segment for edges), and the tree is re-sorted only when a shape leaves the room
-//      it was given there (half its size on each side, at most 0.5, plus Box2D's fixed 0.1);
-//   2. colliders re-sorted in the tree look for new neighbours; pairs whose enlarged bounds overlap
-//      are kept from step to step, and a pair is tested exactly (b2TestOverlap) only when one of its
-//      shapes changed, so the cost follows the number of colliders and near pairs, not its square;
+//      whose shape changed is moved in the broad phase (Box2D dynamic AABB trees, one per layer, with
+//      one entry per shape, or per segment for edges), and the tree is re-sorted only when a shape
+//      leaves the room it was given there (half its size on each side, at most 0.5, plus Box2D's fixed 0.1);
+//   2. colliders re-sorted in the tree look for new neighbours in the trees of the layers theirs
+//      touches; pairs whose enlarged bounds overlap are kept from step to step, and a pair is tested
+//      exactly (b2TestOverlap) only when one of its shapes changed, so the cost follows the number of
+//      colliders and of near pairs that may touch, not its square;
 //   3. the contact events of the step are collected, then delivered.
+//
+// Layers: two colliders can touch only when their objects' layers touch in the layer table
+// (PhysicsLayers.h; by default the game's, Physics/Layers.json). A pair whose layers never touch is
+// never tested, never counted as touching and never reported. An object's layer is read at every step:
+// after a change of layer (or of table) contacts no longer allowed end with Exit at the next step, and
+// newly allowed ones begin with Enter. The queries (OverlapPoint, OverlapCircle) ignore layers.
 //
 // Events, per pair of touching colliders:
 //   OnTriggerEnter2D  at the first step they touch (that step gives Enter only, no Stay);
@@ -24,10 +31,11 @@
 // gets Enter at the next step. A collider freed at once (DestroyImmediate) inside a callback sends its
 // exits right there, and the events of that step still waiting that name it are dropped.
 //
-// Each event goes to every behaviour of both objects, in component order; each side is given the other
-// side's collider. Behaviours that are disabled, inactive or being destroyed are skipped, and everything
-// is checked again before each call, since a callback may disable or destroy anything (either collider
-// included). `other` may already be marked for destruction by an earlier callback of the same step.
+// Each event goes to every behaviour of both objects but their colliders, in component order; each side
+// is given the other side's collider. Behaviours that are disabled, inactive or being destroyed are
+// skipped, and everything is checked again before each call, since a callback may disable or destroy
+// anything (either collider included). A behaviour added during a callback hears the events after it.
+// `other` may already be marked for destruction by an earlier callback of the same step.
 // Exits are delivered first, then enters, then stays; within each, pairs go in the order their colliders
 // first registered (the lower one's side first), so a seeded headless run replays exactly.
 //
@@ -38,8 +46,10 @@
 //
 // The world does not take part in the frame by itself: a test or the runtime calls Step().
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -49,6 +59,7 @@
 #include "engine/core/Ref.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/ColliderShape2D.h"
+#include "engine/physics/PhysicsLayers.h"
 
 namespace engine {
 
@@ -83,6 +94,10 @@ public:
     // Updates the shapes and the tree to the transforms now, without contacts or events, so the queries
     // below see objects moved since the last step. Step() does this itself.
     void SyncTransforms();
+
+    // The layer table this world filters pairs by. Null (the default) follows the game's table,
+    // PhysicsLayers::Project(), looked up again at every step; a change takes effect at the next step.
+    void SetLayers(std::shared_ptr<const PhysicsLayers> layers) { _chosenLayers = std::move(layers); }
 
     // Enabled colliders whose area contains the point (edges contain none), in registration order.
     // Shapes are those of the last Step or SyncTransforms.
@@ -121,6 +136,9 @@ private:
         std::vector<int> proxies;  // one per child of the shape (each edge segment has its own); empty unless `valid`
         ColliderShape2D shape;
         std::vector<std::uint32_t> pairs;  // indices into _pairs
+        int layer = 0;            // the owner's layer as of the last refresh
+        int tree = 0;             // the tree holding `proxies`: TreeOf(layer) when they were made
+        b2AABB fat{};             // the union of the proxies' enlarged bounds in the tree
         bool valid = false;       // has a usable shape in the tree
         bool dirty = false;       // shape changed since pairs were last tested
         bool leaving = false;     // disabled: dropped at the next step, once its exits are out
@@ -140,6 +158,12 @@ private:
         PairKey key;
         Ref<Collider2D> a, b;
     };
+    // A pair touching at the end of a step. The list of them is kept in key order, so a step reads its
+    // stays off it in order and sorts only its own enters and exits.
+    struct Touch {
+        PairKey key;
+        std::uint32_t pair;
+    };
 
     // Called by Collider2D.
     void Register(Collider2D& collider);
@@ -149,6 +173,18 @@ private:
     void Forget(Collider2D& collider);  // freed without callbacks: no exits
 
     void Refresh();
+    bool UpdateLayerTable();
+    void LookAgain(std::uint32_t slot);
+    bool LayersTouch(const Body& a, const Body& b) const { return _layers->Touches(a.layer, b.layer); }
+    // Layers 0..31 have a tree each; numbers outside that range share the last one.
+    static constexpr int kOutsideTree = PhysicsLayers::kCount;
+    static int TreeOf(int layer) { return PhysicsLayers::Valid(layer) ? layer : kOutsideTree; }
+    b2DynamicTree& Tree(int index);  // made on first use
+    const b2DynamicTree& Tree(int index) const;
+    int CreateProxy(int tree, const b2AABB& box, std::uint32_t slot);
+    void DestroyProxies(Body& body);
+    // The trees holding proxies that colliders on `layer` may touch, as bits.
+    std::uint64_t TreesTouching(int layer) const;
     void Invalidate(Body& body);
     void PlaceProxies(std::uint32_t slot, const ColliderShape2D& before);
     bool FatBoundsOverlap(const Body& a, const Body& b) const;
@@ -159,15 +195,18 @@ private:
     void DropLeavers();
     void SetTouching(Pair& pair, bool touching);
     void Detach(Collider2D& collider, std::vector<Event>* exits);
-    void Dispatch(std::vector<Event>& events);
+    static void Dispatch(const std::vector<Event>& events);
     static void Deliver(EventKind kind, const Ref<Collider2D>& self, const Ref<Collider2D>& other);
+    // Calls fn(slot) for each proxy of the given trees whose enlarged bounds overlap `box`.
     template <class Fn>
-    void QueryBox(const b2AABB& box, Fn&& fn) const;
+    void QueryBox(std::uint64_t trees, const b2AABB& box, Fn&& fn) const;
     // The live colliders in `box` whose shape passes `hits`, in registration order, each once.
     template <class Test>
     std::vector<Collider2D*> CollectOverlaps(const b2AABB& box, Test hits) const;
 
-    b2DynamicTree _tree;
+    std::array<std::unique_ptr<b2DynamicTree>, PhysicsLayers::kCount + 1> _trees;
+    std::array<int, PhysicsLayers::kCount + 1> _treeProxies{};
+    std::uint64_t _treesInUse = 0;  // bit t: tree t holds proxies
     std::vector<Body> _bodies;
     std::vector<std::uint32_t> _freeBodies;
     std::size_t _bodyCount = 0;
@@ -176,11 +215,19 @@ private:
     std::unordered_map<PairKey, std::uint32_t, PairKeyHash> _pairLookup;
     struct Moved {
         std::uint32_t slot;
+        int tree;
         int proxy;
     };
     std::vector<Moved> _moveBuffer;  // proxies re-sorted since pairs were last looked for
     std::vector<std::uint32_t> _dirty;
     std::vector<std::uint32_t> _leavers;
+    std::vector<Touch> _touchList;     // touching pairs by key (entries of pairs gone since are dropped lazily)
+    std::vector<Touch> _touchScratch;  // the step's enters
+    std::vector<Touch> _touchMerge;
+    std::vector<Event> _exitScratch;
+    std::vector<Event> _events;        // the step's events, in delivery order
+    std::shared_ptr<const PhysicsLayers> _chosenLayers;
+    std::shared_ptr<const PhysicsLayers> _layers;  // in use; set at the first refresh
     ColliderShape2D _scratch;
     std::size_t _touchingPairs = 0;
     StepStats _stats;

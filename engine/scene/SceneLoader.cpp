@@ -12,6 +12,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
+#include "engine/physics/PhysicsLayers.h"
 #include "engine/scene/Resources.h"
 
 namespace engine {
@@ -98,8 +99,17 @@ Result<bool> ReadCommonKey(const std::string& key, const json& v, NodeSpec& n, c
         return true;
     }
     if (key == "layer") {
-        if (!v.is_number_integer()) return At(file, p, "expected an integer, got " + TypeOfJson(v));
-        n.layer = v.get<int>();
+        if (v.is_number_integer()) {
+            n.layer = v.get<int>();
+            return true;
+        }
+        if (!v.is_string()) return At(file, p, "expected a layer number or name, got " + TypeOfJson(v));
+        // Names come from the game's layer table (Physics/Layers.json).
+        const auto layers = PhysicsLayers::Project();
+        const auto layer = layers->Find(v.get<std::string>());
+        if (!layer)
+            return At(file, p, "unknown layer " + Quoted(v.get<std::string>()) + " (named: " + layers->NameList() + ")");
+        n.layer = *layer;
         return true;
     }
     if (key == "active") {

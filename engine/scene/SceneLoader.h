@@ -33,7 +33,7 @@ struct NodeSpec {
     std::string jsonPath;
     std::string name = "GameObject";
     std::string tag = "Untagged";
-    int layer = 0;
+    int layer = 0;  // scene data may give it by name (PhysicsLayers)
     bool active = true;
     glm::vec3 position{0.f};
     float rotation = 0.f;

@@ -4,6 +4,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <set>
+#include <sstream>
+#include <tuple>
+#include <utility>
+
 #include "PhysicsFixture.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/CircleCollider2D.h"
@@ -252,6 +259,114 @@ TEST_F(TriggerEvents, EventsComeExitsFirstThenEntersThenStaysInRegistrationOrder
     EXPECT_THAT(TakeLog(), ElementsAre("a exit B", "b exit A", "b exit C", "c exit B", "b exit D", "d exit B",
                                        "a enter E", "e enter A", "c enter E", "e enter C", "d enter E", "e enter D",
                                        "a stay C", "c stay A", "a stay D", "d stay A", "c stay D", "d stay C"));
+}
+
+// Deliveries follow the object's behaviours as they are now: disabled ones are skipped, added ones
+// heard from, and ones destroyed gone, even when a removal and an addition leave as many components.
+TEST_F(TriggerEvents, ReceiversFollowTheObjectsBehaviours) {
+    SetUpZoneAndFish();
+    Frame();
+    EXPECT_THAT(TakeLog(), ElementsAre("zone enter Fish", "fish enter Zone"));
+    zoneProbe->SetEnabled(false);
+    Frame();
+    EXPECT_THAT(TakeLog(), ElementsAre("fish stay Zone"));
+    zoneProbe->SetEnabled(true);
+    Probe(*zone, "late");
+    Frame();
+    EXPECT_THAT(TakeLog(), ElementsAre("zone stay Fish", "late stay Fish", "fish stay Zone"));
+    world.Destroy(zoneProbe);  // freed at the end of this frame
+    Frame();
+    EXPECT_THAT(TakeLog(), ElementsAre("late stay Fish", "fish stay Zone"));
+    Probe(*zone, "later");
+    Frame();
+    EXPECT_THAT(TakeLog(), ElementsAre("late stay Fish", "later stay Fish", "fish stay Zone"));
+    fish->SetActive(false);
+    Frame();
+    EXPECT_THAT(TakeLog(), ElementsAre("late exit Fish", "later exit Fish"));
+}
+
+// Inside a callback: a sibling disabled or freed there hears nothing more of that event, and one added
+// there hears the events after it.
+TEST_F(TriggerEvents, ReceiversChangedInsideACallbackCountFromTheNextCall) {
+    SetUpZoneAndFish();
+    auto& zone2 = Probe(*zone, "zone2");
+    auto& zone3 = Probe(*zone, "zone3");
+    GameObject& crab = Object("Crab", {-0.5f, 0});
+    Add<CircleCollider2D>(crab).radius = 0.25f;
+    Frame();
+    TakeLog();
+    bool added = false;
+    zoneProbe->onStay = [&](TriggerProbe&, Collider2D&) {
+        zone2.SetEnabled(false);
+        if (!std::exchange(added, true)) Probe(*zone, "late");
+    };
+    Frame();
+    EXPECT_THAT(TakeLog(), ElementsAre("zone stay Fish", "zone3 stay Fish", "fish stay Zone", "zone stay Crab",
+                                       "zone3 stay Crab", "late stay Crab"));
+    bool freed = false;
+    zoneProbe->onStay = [&](TriggerProbe&, Collider2D&) {
+        if (!std::exchange(freed, true)) world.DestroyImmediate(&zone3);
+    };
+    Frame();
+    EXPECT_THAT(TakeLog(), ElementsAre("zone stay Fish", "late stay Fish", "fish stay Zone", "zone stay Crab",
+                                       "late stay Crab"));
+}
+
+// Under churn (moving, disabled and re-enabled colliders, pair records freed and reused), each step's
+// events come exits, enters, stays, each by the pair's registration orders, the lower side first, and
+// every contact runs enter, stays, exit.
+TEST_F(TriggerEvents, OrderStaysByRegistrationUnderChurn) {
+    constexpr int kCount = 12;
+    std::vector<GameObject*> objects;
+    std::vector<CircleCollider2D*> circles;
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> place(-2.f, 2.f), nudge(-0.4f, 0.4f), chance(0.f, 1.f);
+    for (int i = 0; i < kCount; ++i) {
+        objects.push_back(&Object("O" + std::to_string(i), {place(rng), place(rng)}));
+        circles.push_back(&Add<CircleCollider2D>(*objects.back()));
+        circles.back()->radius = 0.6f;
+        Probe(*objects.back(), "o" + std::to_string(i));
+    }
+    std::set<std::pair<int, int>> touching;
+    std::size_t events = 0;
+    for (int frame = 0; frame < 150; ++frame) {
+        for (int i = 0; i < kCount; ++i) {
+            const glm::vec3 p = objects[static_cast<std::size_t>(i)]->transform().position();
+            objects[static_cast<std::size_t>(i)]->transform().SetPosition(
+                {std::clamp(p.x + nudge(rng), -2.f, 2.f), std::clamp(p.y + nudge(rng), -2.f, 2.f), 0.f});
+            if (chance(rng) < 0.05f) circles[static_cast<std::size_t>(i)]->SetEnabled(!circles[static_cast<std::size_t>(i)]->enabled());
+        }
+        Frame();
+        const auto lines = TakeLog();
+        ASSERT_EQ(lines.size() % 2, 0u) << "frame " << frame;
+        std::tuple<int, int, int> last{-1, -1, -1};
+        for (std::size_t k = 0; k < lines.size(); k += 2) {
+            std::istringstream first(lines[k]), second(lines[k + 1]);
+            std::string selfA, kindA, otherA, selfB, kindB, otherB;
+            first >> selfA >> kindA >> otherA;
+            second >> selfB >> kindB >> otherB;
+            const int a = std::stoi(selfA.substr(1)), b = std::stoi(selfB.substr(1));
+            ASSERT_EQ(kindA, kindB) << lines[k] << " / " << lines[k + 1];
+            ASSERT_EQ(otherA, "O" + std::to_string(b)) << lines[k];
+            ASSERT_EQ(otherB, "O" + std::to_string(a)) << lines[k + 1];
+            ASSERT_LT(a, b) << "lower side first: " << lines[k];
+            const int kind = kindA == "exit" ? 0 : kindA == "enter" ? 1 : 2;
+            const std::tuple<int, int, int> now{kind, a, b};
+            ASSERT_LT(last, now) << "frame " << frame << ": " << lines[k];
+            last = now;
+            const bool known = touching.count({a, b}) > 0;
+            if (kind == 1) {
+                ASSERT_FALSE(known) << lines[k];
+                touching.insert({a, b});
+            } else {
+                ASSERT_TRUE(known) << lines[k];
+                if (kind == 0) touching.erase({a, b});
+            }
+            ++events;
+        }
+        ASSERT_EQ(touching.size(), physics.touchingPairCount()) << "frame " << frame;
+    }
+    EXPECT_GT(events, 500u);
 }
 
 TEST_F(TriggerEvents, StepFromInsideACallbackIsRefused) {

@@ -91,6 +91,30 @@ TEST_F(SceneTest, BuildsPrefabInstancesWithOverridesAndResolvesReferences) {
     EXPECT_EQ(copyRoot->awakeCount, 1);
 }
 
+const char* kLayers = R"({ "layers": { "Body": 1, "Mouth": 3 }, "ignore": [["Mouth", "Mouth"]] })";
+
+// Layers by name (from the game's layer table) or by number, on plain nodes, inside prefabs and on
+// prefab instances.
+TEST_F(SceneTest, LayersByNameOrNumber) {
+    assets.Write("Resources/Physics/Layers.json", kLayers);
+    assets.Prefab("Prefaps/Eater", R"({ "name": "Eater", "layer": "Body",
+      "children": [ { "name": "Mouth", "layer": "Mouth" } ] })");
+    assets.Scene("Sea", R"({ "objects": [
+      { "name": "Rock" },
+      { "name": "Buoy", "layer": 6 },
+      { "prefab": "Prefaps/Eater", "name": "Plain" },
+      { "prefab": "Prefaps/Eater", "name": "Renamed", "layer": "Mouth" }
+    ] })");
+    rt.scenes.SetBuildList({"Sea"});
+    ASSERT_TRUE(rt.scenes.TryLoadNow("Sea", LoadSceneMode::Single).ok()) << Debug::TakeLines().back().text;
+    EXPECT_EQ(GameObject::Find("Rock")->layer, 0);
+    EXPECT_EQ(GameObject::Find("Buoy")->layer, 6);
+    EXPECT_EQ(GameObject::Find("Plain")->layer, 1);
+    EXPECT_EQ(GameObject::Find("Plain/Mouth")->layer, 3);
+    EXPECT_EQ(GameObject::Find("Renamed")->layer, 3);
+    EXPECT_EQ(GameObject::Find("Renamed/Mouth")->layer, 3);
+}
+
 struct BadLoad {
     const char* name;
     const char* scene;
@@ -105,6 +129,7 @@ TEST_P(SceneLoadErrors, FailWithOneClearErrorAndLeaveNothingBehind) {
     assets.Prefab("Prefaps/Fish", kFishPrefab);
     assets.Prefab("Prefaps/Loop", R"({ "name": "A", "children": [ { "prefab": "Prefaps/Loop2" } ] })");
     assets.Prefab("Prefaps/Loop2", R"({ "name": "B", "children": [ { "prefab": "Prefaps/Loop" } ] })");
+    assets.Write("Resources/Physics/Layers.json", kLayers);
     assets.Scene("Good", R"({ "objects": [ { "name": "Keep", "components": [ { "type": "Holder" } ] } ] })");
     assets.Scene("Bad", GetParam().scene);
     rt.scenes.SetBuildList({"Good", "Bad", "Missing"});
@@ -150,6 +175,12 @@ const BadLoad kBadLoads[] = {
      R"({ "objects": [ { "prefab": "Prefaps/Fish", "overrides": { "Tail:Holder": { "count": 1 } } } ] })",
      "/objects/0/overrides/Tail:Holder"},
     {"UnknownNodeKey", R"({ "objects": [ { "name": "X", "colour": "red" } ] })", "/objects/0/colour"},
+    {"UnknownLayerName", R"({ "objects": [ { "name": "R", "children": [ { "name": "X", "layer": "Mouht" } ] } ] })",
+     "Bad.json: /objects/0/children/0/layer: unknown layer 'Mouht' (named: Default, Body, Mouth)"},
+    {"UnknownLayerOnInstance", R"({ "objects": [ { "prefab": "Prefaps/Fish", "layer": "Fins" } ] })",
+     "Bad.json: /objects/0/layer: unknown layer 'Fins'"},
+    {"LayerOfWrongType", R"({ "objects": [ { "name": "X", "layer": true } ] })",
+     "/objects/0/layer: expected a layer number or name"},
     {"NotJson", R"({ "objects": [ )", "not valid JSON"},
     {"MissingFile", "", "Scenes/Missing.json is not in the assets"},
     {"LaterRootFails",
