@@ -37,13 +37,12 @@ void FishSafeArea::React(engine::Collider2D& other) {
     auto* player = other.GetComponent<PlayerController>();
     Fish* fish = Owner();
     if (!player || !fish) return;
-    // A dying player is shrinking into a mouth: no needle may push it about.
-    if (player->IsDead()) return;
     if (fish->SizeOfFish() > player->SizeOfFish() || fish->IsDead()) return;
 
     if (fishReact == Reaction::Defense) {
         if (_isOnDefenseState) {
-            if (HasPricked(other)) return;
+            // A dying player is shrinking into a mouth: no needle may push it about.
+            if (player->IsDead() || HasPricked(other)) return;
             _pricked.emplace_back(&other);
             player->GetPufferFishNeedle(transform().position().x > player->transform().position().x);
         } else if (!fish->IsStun()) {

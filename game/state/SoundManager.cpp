@@ -225,6 +225,8 @@ void SoundManager::RandomizeSfx(const std::vector<std::shared_ptr<const AudioCli
     if (clips.empty()) return;  // nothing to draw from
     const int index = engine::Random::Range(0, static_cast<int>(clips.size()));
     const std::shared_ptr<const AudioClip>& clip = clips[static_cast<std::size_t>(index)];
+    // The effects switch silences every effect, drawn ones included (the draw still happens, so the
+    // random sequence does not depend on the switch).
     if (!canPlaySound()) {
         RecordDropped(clip ? std::string_view(clip->name()) : std::string_view(), false, "sound off");
         return;

@@ -138,6 +138,9 @@ void GameUIManager::ShowGameClear() {
 
 void GameUIManager::CheckShowTutorial() {
     if (CommonDefine::GetCurrentStage() == 1) {
+        // The panel's close button is what starts time again: without a panel there is nothing to
+        // close, so the stage is not paused.
+        if (!_tutorialPanel.IsAlive()) return;
         engine::Time::SetTimeScale(0.f);
         SetObjectActive(_tutorialPanel, true);
     } else {

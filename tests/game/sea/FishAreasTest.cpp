@@ -269,6 +269,22 @@ TEST_F(FishAreasTest, NeitherASmallerPlayerNorAStunnedPufferStartsTheDefense) {
     EXPECT_TRUE(stunned->IsOnDefenseState) << "awake with the player still close";
 }
 
+TEST_F(FishAreasTest, ADyingPlayerStillScaresFishButIsNotPricked) {
+    Fish* runner = Still("Runner", FishSize::Small, {0.f, 0.f, 0.f});
+    AddSafeArea(*runner, Reaction::Run, 2.f);
+    Fish* puffer = Still("Puffer", FishSize::Small, {8.f, 0.f, 0.f});
+    AddSafeArea(*puffer, Reaction::Defense, 1.f);
+    PlayerController* near = MakePlayer(FishSize::Normal, {1.f, 0.5f, 0.f});
+    PlayerController* pricked = MakePlayer(FishSize::Normal, {8.6f, 0.f, 0.f});
+    Set(*near, "_isDead", true);
+    Set(*pricked, "_isDead", true);
+    stage->AddScore(100);
+    Run(0.5f);
+    EXPECT_EQ(runner->DirectionMove(), glm::vec2(-3.f, 1.5f)) << "it still runs";
+    EXPECT_TRUE(puffer->IsOnDefenseState) << "it still puffs up";
+    EXPECT_EQ(stage->GetScore(), 100) << "but a dying player is not pricked";
+}
+
 TEST_F(FishAreasTest, TheReactionIsSetByName) {
     Fish* fish = Still("Fish", FishSize::Small, {0.f, 0.f, 0.f});
     FishSafeArea* area = AddSafeArea(*fish, Reaction::Run, 1.f);

@@ -378,6 +378,13 @@ TEST_F(GameUIManagerTest, TheTutorialPausesTheFirstStageOnly) {
     EXPECT_FLOAT_EQ(engine::Time::timeScale(), 0.5f);
 }
 
+TEST_F(GameUIManagerTest, WithoutATutorialPanelTheFirstStageIsNotPaused) {
+    Started();
+    _rt->world.DestroyImmediate(&Part("Tutorial"));
+    Hud()->CheckShowTutorial();
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.f);
+}
+
 TEST_F(GameUIManagerTest, PauseStopsTimeAndPlayAndResumeStartsThemEvenOverTheTutorial) {
     FakeFacade& facade = WithFacade();
     Started();
