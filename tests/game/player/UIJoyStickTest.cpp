@@ -178,6 +178,20 @@ TEST_F(UIJoyStickTest, WithoutAKnobOrWhileDisabledTouchesChangeNothing) {
     Frames(5);
 }
 
+TEST_F(UIJoyStickTest, AZeroRadiusGivesNoInputRatherThanAnEndlessOne) {
+    // The radius comes from the scene before the joystick wakes: give a fresh one a zero radius.
+    engine::GameObject& owner = base->gameObject();
+    owner.SetActive(false);
+    engine::World::Current().DestroyImmediate(joy);
+    joy = owner.AddComponent<UIJoyStick>();
+    joy->ClampRadius = 0.f;
+    joy->target = &knob->transform();
+    joy->ButtonDash = dash;
+    owner.SetActive(true);
+    PressAndDrag(30.f, -40.f);
+    EXPECT_EQ(joy->MoveInput(), glm::vec3(0.f));
+}
+
 TEST_F(UIJoyStickTest, DashButtonGoesToTheSideAwayFromTheThumb) {
     struct Case {
         float joystickX;

@@ -117,6 +117,11 @@ TEST_F(CustomVibrationTest, WithTheSwitchOffNothingReachesTheDevice) {
     }
 }
 
+TEST_F(CustomVibrationTest, OutOfRangeLengthsAndStrengthsAreHeldToWhatADeviceTakes) {
+    CustomVibration::AndroidVibrate({5, 20000}, {300, -7}, -1);
+    ExpectPlayed({{5, 1.f}, {engine::Vibration::kMaxStepMilliseconds, 0.f}});
+}
+
 TEST_F(CustomVibrationTest, AnUnknownKindDoesNothing) {
     CustomVibration::Do(static_cast<EVibrationType>(7));
     CustomVibration::Do(static_cast<EVibrationType>(-1));
