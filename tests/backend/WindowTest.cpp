@@ -6,7 +6,10 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "engine/backend/sdl/SdlWindow.h"
 #include "engine/core/GameObject.h"
@@ -89,6 +92,45 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheLoop) {
     SDL_PushEvent(&quit);
     ASSERT_TRUE((*window)->Run(runtime, {}).ok());
     EXPECT_EQ(Time::frameCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Sets or clears an environment variable for one scope, then puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : _name(name) {
+        if (const char* old = std::getenv(name)) _old = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (_old)
+            setenv(_name, _old->c_str(), 1);
+        else
+            unsetenv(_name);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* _name;
+    std::optional<std::string> _old;
+};
+
+TEST(WindowWithoutDisplay, AWindowedStartWithNoDisplaySaysSoInsteadOfRunningUnseen) {
+    const ScopedEnv driver("SDL_VIDEODRIVER", nullptr);
+    const ScopedEnv x11("DISPLAY", nullptr);
+    const ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+    auto started = SdlSystem::Start(SdlSystem::Display::Real);
+    if (started.ok())  // e.g. a console with a graphics device SDL drives directly
+        GTEST_SKIP() << "SDL found a display without X11 or Wayland: " << SDL_GetCurrentVideoDriver();
+    EXPECT_NE(started.message().find("no display"), std::string::npos) << started.message();
+    EXPECT_NE(started.message().find("--headless"), std::string::npos) << started.message();
 }
 
 }  // namespace

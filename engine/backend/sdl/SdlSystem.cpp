@@ -25,6 +25,15 @@ Result<std::unique_ptr<SdlSystem>> SdlSystem::Start(Display display) {
         if (display == Display::Real) why += " (is there a display? --headless runs without one)";
         return Fail("cannot start SDL video: " + why);
     }
+    if (display == Display::Real && !std::getenv("SDL_VIDEODRIVER")) {
+        // Without a display SDL quietly falls back to drawing nowhere: the game would run unseen.
+        const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        if (driver == "offscreen" || driver == "dummy") {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return Fail("cannot start SDL video: no display found (SDL offered only its '" + driver +
+                        "' driver; --headless runs without one)");
+        }
+    }
     if (TTF_Init() != 0) {
         std::string why = TTF_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
