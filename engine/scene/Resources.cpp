@@ -115,7 +115,8 @@ std::optional<std::string> Resources::ReadFile(const fs::path& file) {
 std::optional<std::string> Resources::LoadText(std::string_view path) {
     auto file = Find(path, {".txt", ".json", ""});
     if (!file) {
-        Debug::Log("no text resource \"" + std::string(path) + "\"");
+        // Find has already said why it refused a path that leaves the assets.
+        if (IsSafeRelative(path)) Debug::Log("no text resource \"" + std::string(path) + "\"");
         return std::nullopt;
     }
     return ReadFile(*file);

@@ -16,6 +16,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/time/Runtime.h"
+#include "tests/EnvGuard.h"
 #include "tests/backend/BackendFixture.h"
 
 using namespace engine;
@@ -94,38 +95,11 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheLoop) {
     EXPECT_EQ(Time::frameCount(), 0);
 }
 
-}  // namespace
-
-namespace {
-
-// Sets or clears an environment variable for one scope, then puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : _name(name) {
-        if (const char* old = std::getenv(name)) _old = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (_old)
-            setenv(_name, _old->c_str(), 1);
-        else
-            unsetenv(_name);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* _name;
-    std::optional<std::string> _old;
-};
-
 TEST(WindowWithoutDisplay, AWindowedStartWithNoDisplaySaysSoInsteadOfRunningUnseen) {
-    const ScopedEnv driver("SDL_VIDEODRIVER", nullptr);
-    const ScopedEnv x11("DISPLAY", nullptr);
-    const ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+    const EnvGuard driver("SDL_VIDEODRIVER"), x11("DISPLAY"), wayland("WAYLAND_DISPLAY");
+    driver.Clear();
+    x11.Clear();
+    wayland.Clear();
     auto started = SdlSystem::Start(SdlSystem::Display::Real);
     if (started.ok())  // e.g. a console with a graphics device SDL drives directly
         GTEST_SKIP() << "SDL found a display without X11 or Wayland: " << SDL_GetCurrentVideoDriver();

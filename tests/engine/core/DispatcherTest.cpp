@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "engine/core/Debug.h"
+#include "engine/core/GameObject.h"
+#include "engine/time/Runtime.h"
+#include "engine/time/Time.h"
 
 using engine::Debug;
 using engine::MainThreadDispatcher;
@@ -98,6 +103,64 @@ TEST_F(DispatcherTest, AThrowingTaskIsLoggedAndTheRestStillRun) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].level, Debug::Level::Error);
     EXPECT_NE(lines[0].text.find("boom"), std::string::npos);
+}
+
+// Counts its Updates and runs a test's action in them.
+class UpdateCounter : public engine::Behaviour {
+public:
+    int updates = 0;
+    std::function<void()> onUpdate;
+    void Update() override {
+        ++updates;
+        if (onUpdate) onUpdate();
+    }
+};
+
+// Where posted work lands in the runtime's frame: on the main thread, at the dispatch point of the next
+// frame (before its Updates), and never earlier, even when the post comes in the middle of a frame.
+TEST_F(DispatcherTest, ThreadPostsRunOnTheMainThreadAtTheNextFrame) {
+    engine::Runtime rt;
+    auto* counter = engine::GameObject::Create("Counter")->AddComponent<UpdateCounter>();
+    rt.StepFrames(1);
+
+    struct Run {
+        std::thread::id thread;
+        std::int64_t frame;
+        int updatesBefore;
+        bool inFrame;
+    };
+    std::vector<Run> runs;
+    auto post = [&] {
+        std::thread worker([&] {
+            MainThreadDispatcher::Post([&] {
+                runs.push_back({std::this_thread::get_id(), engine::Time::frameCount(), counter->updates,
+                                rt.world.isStepping()});
+            });
+        });
+        worker.join();
+    };
+    const auto main = std::this_thread::get_id();
+
+    post();
+    EXPECT_TRUE(runs.empty()) << "nothing runs between frames";
+    rt.StepFrames(1);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].thread, main);
+    EXPECT_EQ(runs[0].frame, 2);
+    EXPECT_EQ(runs[0].updatesBefore, 1) << "before frame 2's Update";
+    EXPECT_TRUE(runs[0].inFrame);
+
+    // Posted from frame 3's Update: past this frame's dispatch point, so it waits for frame 4.
+    counter->onUpdate = [&] {
+        if (engine::Time::frameCount() == 3) post();
+    };
+    rt.StepFrames(1);
+    EXPECT_EQ(runs.size(), 1u);
+    rt.StepFrames(2);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[1].thread, main);
+    EXPECT_EQ(runs[1].frame, 4);
+    EXPECT_EQ(runs[1].updatesBefore, 3);
 }
 
 }  // namespace

@@ -7,11 +7,14 @@
 #include <sstream>
 
 #include "engine/core/Debug.h"
+#include "engine/core/Random.h"
 #include "engine/core/Reflection.h"
+#include "engine/core/Trace.h"
 #include "engine/driver/CommandLine.h"
 #include "engine/driver/Driver.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/render/Screen.h"
 #include "engine/scene/Resources.h"
 #include "engine/store/Prefs.h"
 #include "engine/time/Runtime.h"
@@ -41,26 +44,60 @@ public:
 };
 FINBITE_REGISTER_COMPONENT(Gauge)
 
+// What the probe saw in each frame it ran, e.g. "3 Space:DH ptr:U @50,60": the frame, then for the Space
+// key and the primary pointer D (down this frame), H (held), U (up this frame) or - (none of them), then
+// the pointer's position.
+std::vector<std::string> g_seen;
+
+class Probe : public Behaviour {
+public:
+    static void Reflect(TypeInfo<Probe>&) {}
+    void Update() override {
+        const auto flags = [](bool down, bool held, bool up) {
+            std::string f = std::string(down ? "D" : "") + (held ? "H" : "") + (up ? "U" : "");
+            return f.empty() ? std::string("-") : f;
+        };
+        const glm::vec3 at = Input::mousePosition();
+        g_seen.push_back(std::to_string(Time::frameCount()) + " Space:" +
+                         flags(Input::GetKeyDown(Key::Space), Input::GetKey(Key::Space), Input::GetKeyUp(Key::Space)) +
+                         " ptr:" +
+                         flags(Input::GetMouseButtonDown(0), Input::GetMouseButton(0), Input::GetMouseButtonUp(0)) +
+                         " @" + std::to_string(static_cast<int>(at.x)) + "," + std::to_string(static_cast<int>(at.y)));
+    }
+};
+FINBITE_REGISTER_COMPONENT(Probe)
+
 int g_counter = 0;
+int Draw() { return Random::Range(0, 1 << 30); }
 FINBITE_REGISTER(RegisterStatic("DriverTestStatics", [](StaticInfo& s) {
-    s.Property("Counter", [] { return g_counter; }, [](int v) { g_counter = v; });
+    s.Property("Counter", [] { return g_counter; }, [](int v) { g_counter = v; }).Method("Draw", &Draw);
 }))
 
 class DriverTest : public ::testing::Test {
 protected:
     DriverTest() {
         Debug::SetEcho(false);
+        // Nothing left over from an earlier test: no queued input, trace or log lines.
+        Input::Reset();
+        Trace::Clear();
+        Debug::TakeLines();
+        g_seen.clear();
         std::random_device rd;
         root = std::filesystem::temp_directory_path() / ("finbite-driver-" + std::to_string(rd()));
         std::filesystem::create_directories(root / "Scenes");
-        std::ofstream(root / "Scenes" / "build.json") << R"({"scenes": ["Panel"]})";
+        std::ofstream(root / "Scenes" / "build.json") << R"({"scenes": ["Panel", "Dock", "Broken"]})";
         std::ofstream(root / "Scenes" / "Panel.json")
             << R"({"objects": [ {"name": "Panel", "children": [ {"name": "Gauge", "components": [ {"type": "Gauge", "level": 3} ]} ]} ]})";
+        std::ofstream(root / "Scenes" / "Dock.json") << R"({"objects": [ {"name": "Probe", "components": [ {"type": "Probe"} ]} ]})";
+        std::ofstream(root / "Scenes" / "Broken.json")
+            << R"({"objects": [ {"name": "Bad", "components": [ {"type": "Gauge", "level": "high"} ]} ]})";
         Resources::SetRoots({root});
         Prefs::Open(root / "prefs.db");
         rt.scenes.LoadBuildList();
     }
     ~DriverTest() override {
+        Time::SetTimeScale(1.f);
+        Screen::Reset();
         Prefs::Close();
         Resources::SetRoots({});
         std::error_code ec;
@@ -146,6 +183,181 @@ get Time timeScale
     engine::Time::SetTimeScale(1.f);
 }
 
+// Every answer of a run, checked to be ok, with the value of each.
+std::vector<nlohmann::json> Values(const std::vector<nlohmann::json>& answers) {
+    std::vector<nlohmann::json> values;
+    for (const auto& a : answers) {
+        EXPECT_EQ(a["ok"], true) << a.dump();
+        values.push_back(a.value("value", nlohmann::json()));
+    }
+    return values;
+}
+
+TEST_F(DriverTest, PrefsClearDeletesEverySavedValue) {
+    auto v = Values(Run(R"(prefs-set Coins int 25
+prefs-set Name string "Finn"
+prefs-clear
+prefs-get Coins int
+prefs-get Name string
+prefs-set Coins int 3
+prefs-get Coins int
+)"));
+    ASSERT_EQ(v.size(), 7u);
+    EXPECT_EQ(v[2], true);
+    EXPECT_EQ(v[3], 0);
+    EXPECT_EQ(v[4], "");
+    EXPECT_FALSE(Prefs::HasKey("Name"));
+    EXPECT_EQ(v[6], 3);  // the store is still open for writing
+}
+
+TEST_F(DriverTest, LoadAdditiveKeepsTheLoadedScenes) {
+    auto v = Values(Run(R"(load Panel
+load-additive Dock
+count Gauge
+find Probe
+get Panel/Gauge:Gauge level
+scenes
+load Dock
+count Gauge
+count Probe
+scenes
+)"));
+    ASSERT_EQ(v.size(), 10u);
+    EXPECT_EQ(v[1], "Dock");
+    EXPECT_EQ(v[2], 1);  // the panel stayed
+    EXPECT_EQ(v[3], nlohmann::json::array({"Probe"}));
+    EXPECT_EQ(v[4], 3);
+    EXPECT_EQ(v[5], nlohmann::json::parse(R"([{"scene": "Panel", "mode": "single"}, {"scene": "Dock", "mode": "additive"}])"));
+    EXPECT_EQ(v[7], 0);  // a single load replaces both
+    EXPECT_EQ(v[8], 1);
+    EXPECT_EQ(v[9], nlohmann::json::parse(R"([{"scene": "Dock", "mode": "single"}])"));
+}
+
+struct WaitCase {
+    float timeScale;
+    double seconds;
+    int frames;  // 1/60 s each, enough to cover the seconds
+};
+
+class DriverWait : public DriverTest, public ::testing::WithParamInterface<WaitCase> {};
+
+// `wait` counts unscaled time: a paused or sped-up game waits as long as a normal one.
+TEST_P(DriverWait, RunsFramesForThatMuchUnscaledTime) {
+    const WaitCase c = GetParam();
+    auto v = Values(Run("set Time timeScale " + std::to_string(c.timeScale) + "\nstep 1\ntime\nwait " +
+                        std::to_string(c.seconds) + "\ntime\n"));
+    ASSERT_EQ(v.size(), 5u);
+    const auto& before = v[2];
+    const auto& after = v[4];
+    std::vector<std::string> keys;
+    for (auto it = after.begin(); it != after.end(); ++it) keys.push_back(it.key());
+    EXPECT_THAT(keys, ::testing::UnorderedElementsAre("time", "unscaledTime", "timeScale", "frame"));
+    EXPECT_EQ(v[3], c.frames);
+    EXPECT_EQ(after["frame"].get<int>() - before["frame"].get<int>(), c.frames);
+    const double ran = c.frames * static_cast<double>(Runtime::kHeadlessFrame);
+    EXPECT_NEAR(after["unscaledTime"].get<double>() - before["unscaledTime"].get<double>(), ran, 1e-5);
+    EXPECT_NEAR(after["time"].get<double>() - before["time"].get<double>(), ran * c.timeScale, 1e-5);
+    EXPECT_FLOAT_EQ(after["timeScale"].get<float>(), c.timeScale);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DriverWait,
+                         ::testing::Values(WaitCase{1.f, 0.5, 30}, WaitCase{0.f, 0.5, 30}, WaitCase{2.f, 0.25, 15},
+                                           WaitCase{1.f, 0.01, 1}, WaitCase{1.f, 0.0, 0}));
+
+struct InputCase {
+    const char* name;
+    const char* script;  // run after `load Dock`, which holds the probe
+    std::vector<std::string> seen;
+};
+
+class DriverInput : public DriverTest, public ::testing::WithParamInterface<InputCase> {};
+
+// Keys and the pointer reach the game in the frame after the command, for exactly the frames they should.
+TEST_P(DriverInput, BehavioursSeeTheInputInTheRightFrames) {
+    auto v = Values(Run(std::string("load Dock\n") + GetParam().script));
+    for (std::size_t i = 1; i < v.size(); ++i) {
+        if (!v[i].is_number_integer()) {
+            EXPECT_EQ(v[i], true) << i;  // every input command answers true (`step` its frame count)
+        }
+    }
+    EXPECT_EQ(g_seen, GetParam().seen);
+}
+
+const InputCase kInputCases[] = {
+    {"KeyHeldThenReleased",
+     "key-down Space\nstep 3\nkey-up Space\nstep 2\n",
+     {"1 Space:DH ptr:- @0,0", "2 Space:H ptr:- @0,0", "3 Space:H ptr:- @0,0", "4 Space:U ptr:- @0,0",
+      "5 Space:- ptr:- @0,0"}},
+    {"KeyPressedForOneFrame",
+     "key Space\nstep 1\n",
+     {"1 Space:DH ptr:- @0,0", "2 Space:U ptr:- @0,0", "3 Space:- ptr:- @0,0"}},
+    {"PointerDragged",
+     "pointer-down 10 20\nstep 1\npointer-move 30 40\nstep 1\npointer-up 50 60\nstep 2\n",
+     {"1 Space:- ptr:DH @10,20", "2 Space:- ptr:H @30,40", "3 Space:- ptr:U @50,60", "4 Space:- ptr:- @50,60"}},
+    {"PointerHovers", "pointer-move 7 8\nstep 1\n", {"1 Space:- ptr:- @7,8"}},
+    {"PointerTapped",
+     "tap 5 6\nstep 1\n",
+     {"1 Space:- ptr:DH @5,6", "2 Space:- ptr:U @5,6", "3 Space:- ptr:- @5,6"}},
+};
+
+std::string InputCaseName(const ::testing::TestParamInfo<InputCase>& c) { return c.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Table, DriverInput, ::testing::ValuesIn(kInputCases), InputCaseName);
+
+class DriverTraces : public DriverTest, public ::testing::WithParamInterface<const char*> {};
+
+// Each trace command answers what its channel recorded since the last call, and only that channel.
+TEST_P(DriverTraces, AnswerTheTraceSinceTheLastCall) {
+    const std::string channel = GetParam();
+    Trace::Record(channel, {{"n", 1}});
+    Trace::Record(channel, {{"n", 2}});
+    Trace::Record(channel == "sounds" ? "urls" : "sounds", {{"n", 3}});
+    auto v = Values(Run(channel + "\n" + channel + "\n"));
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_EQ(v[0], nlohmann::json::parse(R"([{"n": 1}, {"n": 2}])"));
+    EXPECT_EQ(v[1], nlohmann::json::array());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DriverTraces,
+                         ::testing::Values("sounds", "vibrations", "events", "urls", "messages", "scenes"));
+
+TEST_F(DriverTest, LogAnswersTheLinesSinceTheLastCall) {
+    Debug::Log("plain");
+    Debug::LogWarning("careful");
+    Debug::LogError("broken");
+    auto v = Values(Run("log\nlog\n"));
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_EQ(v[0], nlohmann::json::parse(R"([{"level": "info", "text": "plain"},
+        {"level": "warning", "text": "careful"}, {"level": "error", "text": "broken"}])"));
+    EXPECT_EQ(v[1], nlohmann::json::array());
+}
+
+TEST_F(DriverTest, SeedRepeatsTheRandomDraws) {
+    auto v = Values(Run(R"(seed 7
+call DriverTestStatics Draw
+call DriverTestStatics Draw
+seed 7
+call DriverTestStatics Draw
+call DriverTestStatics Draw
+seed 8
+call DriverTestStatics Draw
+)"));
+    ASSERT_EQ(v.size(), 8u);
+    EXPECT_EQ(v[0], 7);
+    EXPECT_NE(v[1], v[2]);
+    EXPECT_EQ(v[4], v[1]);
+    EXPECT_EQ(v[5], v[2]);
+    EXPECT_NE(v[7], v[1]);
+}
+
+TEST_F(DriverTest, ScreenSetsTheScreenSize) {
+    auto v = Values(Run("screen 800 600\n"));
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_EQ(v[0], nlohmann::json::parse(R"({"width": 800, "height": 600})"));
+    EXPECT_EQ(Screen::width(), 800);
+    EXPECT_EQ(Screen::height(), 600);
+}
+
 struct BadCommand {
     const char* line;
     const char* error;
@@ -184,22 +396,60 @@ const BadCommand kBadCommands[] = {
     {"expect-above Panel/Gauge:GameObject name 1", "expected a number"},
     {"until Gauge level 5 10", "not 5 within 10 frames (last 3)"},
     {"until Gauge level 5", "usage: until"},
+    {"set Gauge depth 1", "depth"},
+    {"call Gauge Empty", "Empty"},
+    {"load Broken", "Broken.json: /objects/0/components/0/level"},
+    {"load-additive Elsewhere", "not in the build list"},
+    {"prefs-clear all", "usage: prefs-clear"},
+    {"seed lucky", "not an integer"},
+    {"screen 800", "usage: screen W H"},
+    {"screen 0 600", "two positive integers"},
+    {"wait", "usage: wait SECONDS"},
+    {"wait -1", "0 or more"},
+    {"pointer-move 5", "usage: pointer-move X Y"},
+    {"pointer-up 5 up", "usage: pointer-up X Y"},
+    {"key", "usage: key NAME"},
+    {"key-up Hyper", "unknown key \"Hyper\""},
+    {"time now", "usage: time"},
+    {"log all", "usage: log"},
+    {"sounds all", "usage: sounds"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, DriverErrors, ::testing::ValuesIn(kBadCommands));
 
 TEST(CommandLineTest, ParsesOptionsAndRejectsBadOnes) {
-    auto c = CommandLine::Parse({"--headless", "--seed", "42", "--screen", "800x600", "--stage", "3", "--drive", "-"});
+    auto c = CommandLine::Parse({"--headless", "--seed", "42", "--data-dir", "/tmp/saves", "--screen", "800x600",
+                                 "--stage", "3", "--assets", "my assets", "--drive", "-"});
     ASSERT_TRUE(c.ok());
     EXPECT_TRUE(c->headless);
     EXPECT_EQ(c->seed.value(), 42u);
     EXPECT_EQ(c->screenWidth, 800);
     EXPECT_EQ(c->screenHeight, 600);
     EXPECT_EQ(c->drive.value(), "-");
+    EXPECT_EQ(c->dataDir.value_or(""), "/tmp/saves");
+    EXPECT_EQ(c->assetsDir.value_or(""), "my assets");
     EXPECT_EQ(c->rest, (std::vector<std::string>{"--stage", "3"}));
-    for (const auto& bad : std::vector<std::vector<std::string>>{
-             {"--seed"}, {"--seed", "x"}, {"--screen", "800"}, {"--screen", "0x600"}, {"--frames", "-1"}})
-        EXPECT_FALSE(CommandLine::Parse(bad).ok()) << bad[0];
+    // Left out, the folders stay unset (the defaults apply).
+    auto plain = CommandLine::Parse({"--headless"});
+    ASSERT_TRUE(plain.ok());
+    EXPECT_FALSE(plain->dataDir.has_value());
+    EXPECT_FALSE(plain->assetsDir.has_value());
+
+    struct Bad {
+        std::vector<std::string> args;
+        const char* error;
+    };
+    for (const auto& bad : std::vector<Bad>{{{"--seed"}, "--seed needs a number"},
+                                            {{"--seed", "x"}, "--seed needs a whole number"},
+                                            {{"--screen", "800"}, "--screen needs WIDTHxHEIGHT"},
+                                            {{"--screen", "0x600"}, "--screen needs WIDTHxHEIGHT"},
+                                            {{"--frames", "-1"}, "--frames needs a count"},
+                                            {{"--data-dir"}, "--data-dir needs a folder"},
+                                            {{"--headless", "--assets"}, "--assets needs a folder"}}) {
+        auto r = CommandLine::Parse(bad.args);
+        ASSERT_FALSE(r.ok()) << bad.args.back();
+        EXPECT_THAT(r.message(), HasSubstr(bad.error));
+    }
 }
 
 TEST(SplitArgumentsTest, KeepsJsonValuesWhole) {

@@ -131,6 +131,35 @@ TEST_F(TriggerEvents, ObjectDestroyedAfterTheStepReportsExitAsItGoes) {
     EXPECT_THAT(TakeLog(), IsEmpty());
 }
 
+// Callbacks tell who they met by the other side's tag: each side reads the other's object, as it is now
+// (a tag changed during the contact shows in the next stay and in the exit).
+TEST_F(TriggerEvents, CallbacksReadTheOtherSidesTag) {
+    SetUpZoneAndFish();
+    zone->tag = "Hazard";
+    fish->tag = "Player";
+    GameObject& crab = Object("Crab", {-0.5f, 0});
+    Add<CircleCollider2D>(crab).radius = 0.25f;
+    crab.tag = "Enemy";
+    std::vector<std::string> seen;
+    const TriggerProbe::Hook note = [&](TriggerProbe& self, Collider2D& other) {
+        seen.push_back(self.id + " sees " + other.gameObject().name + ":" + other.gameObject().tag +
+                       (other.CompareTag("Player") ? " player" : ""));
+    };
+    zoneProbe->onEnter = zoneProbe->onStay = zoneProbe->onExit = note;
+    fishProbe->onEnter = fishProbe->onStay = note;
+    Frame();
+    EXPECT_THAT(seen, ElementsAre("zone sees Fish:Player player", "fish sees Zone:Hazard", "zone sees Crab:Enemy"));
+    seen.clear();
+    fish->tag = "Ghost";
+    Frame();
+    EXPECT_THAT(seen, ElementsAre("zone sees Fish:Ghost", "fish sees Zone:Hazard", "zone sees Crab:Enemy"));
+    seen.clear();
+    fish->tag = "Player";
+    fish->transform().SetPosition({5, 0, 0});
+    Frame();
+    EXPECT_THAT(seen, ElementsAre("zone sees Fish:Player player", "zone sees Crab:Enemy"));
+}
+
 TEST_F(TriggerEvents, EnabledInsideAVolumeEntersAtTheNextStep) {
     SetUpZoneAndFish();
     fishCircle->SetEnabled(false);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 
 using namespace engine;
 using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 
 namespace {
 
@@ -179,23 +181,64 @@ TEST_F(RoutineTest, StopByHandleStopAllAndSelfStop) {
     EXPECT_TRUE(log[0].starts_with("after-stop"));
 }
 
-TEST_F(RoutineTest, ScaledWaitsPauseAtTimeScaleZeroRealTimeWaitsDoNot) {
-    runner->StartCoroutine([](Runner& r) -> Routine {
+// Two routines waiting a quarter of a second, one on scaled time ("scaled") and one on real time ("real").
+void StartQuarterSecondWaits(Runner& runner) {
+    runner.StartCoroutine([](Runner& r) -> Routine {
         co_await WaitForSeconds(0.25f);
         r.Note("scaled");
-    }(*runner));
+    }(runner));
+    runner.StartCoroutine([](Runner& r) -> Routine {
+        co_await WaitForSecondsRealtime(0.25f);
+        r.Note("real");
+    }(runner));
+}
+
+TEST_F(RoutineTest, ScaledWaitsPauseAtTimeScaleZeroRealTimeWaitsDoNot) {
+    StartQuarterSecondWaits(*runner);
+    Time::SetTimeScale(0.f);
+    Frames(60);
+    // 0.25 s of 1/60 s frames is 15 frames, paused or not.
+    EXPECT_THAT(log, ElementsAre("real@15"));
+    Time::SetTimeScale(1.f);
+    Frames(20);
+    // No scaled time passed during the pause: the quarter second starts counting at frame 61.
+    EXPECT_THAT(log, ElementsAre("real@15", "scaled@75"));
+}
+
+// Both kinds of wait begun under a given time scale: the scaled one takes 0.25 s of scaled time, the
+// real-time one 0.25 s of real time (15 frames) whatever the scale.
+struct ScaleCase {
+    const char* name;
+    float scale;
+    std::vector<std::string> expected;  // over 40 frames
+};
+void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.name; }
+
+class WaitsUnderTimeScale : public RoutineTest, public ::testing::WithParamInterface<ScaleCase> {};
+
+TEST_P(WaitsUnderTimeScale, ResumeAtTheFrameTheirClockReachesTheWait) {
+    Time::SetTimeScale(GetParam().scale);
+    StartQuarterSecondWaits(*runner);
+    Frames(40);
+    EXPECT_THAT(log, ElementsAreArray(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Routine, WaitsUnderTimeScale,
+                         ::testing::Values(ScaleCase{"Paused", 0.f, {"real@15"}},
+                                           ScaleCase{"Half", 0.5f, {"real@15", "scaled@30"}},
+                                           ScaleCase{"Double", 2.f, {"scaled@8", "real@15"}}),  // 0.25 / (2/60) = 7.5
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// A live game's real clock is the wall clock, not the sum of frame steps: a real-time wait follows it.
+TEST_F(RoutineTest, RealTimeWaitsFollowTheRealClock) {
+    int calls = 0;
+    world.SetRealClock([&calls] { return 0.1 * ++calls; });  // 0.1 s of wall time per frame
     runner->StartCoroutine([](Runner& r) -> Routine {
         co_await WaitForSecondsRealtime(0.25f);
         r.Note("real");
     }(*runner));
-    Time::SetTimeScale(0.f);
-    Frames(60);
-    ASSERT_EQ(log.size(), 1u);
-    EXPECT_TRUE(log[0].starts_with("real@"));
-    Time::SetTimeScale(1.f);
-    Frames(20);
-    ASSERT_EQ(log.size(), 2u);
-    EXPECT_TRUE(log[1].starts_with("scaled@"));
+    Frames(10);
+    EXPECT_THAT(log, ElementsAre("real@3"));
 }
 
 TEST_F(RoutineTest, InactiveObjectStartsNothing) {

@@ -2,6 +2,7 @@
 
 #include "SceneFixture.h"
 #include "engine/core/Instantiate.h"
+#include "engine/core/Trace.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/time/Time.h"
 
@@ -91,6 +92,125 @@ TEST_F(SceneTest, BuildsPrefabInstancesWithOverridesAndResolvesReferences) {
     EXPECT_EQ(copyRoot->awakeCount, 1);
 }
 
+// A fin prefab instanced twice inside a shark prefab, each level overriding the one below.
+const char* kFinPrefab = R"({
+  "name": "Fin",
+  "components": [ { "type": "Holder", "count": 5, "label": "fin", "peer": "Tip:Holder", "target": "Tip" } ],
+  "children": [ { "name": "Tip", "components": [ { "type": "Holder", "count": 6, "label": "tip", "target": "..",
+                                                   "peer": "..:Holder" } ] } ]
+})";
+
+const char* kSharkPrefab = R"({
+  "name": "Shark", "tag": "Fish",
+  "components": [ { "type": "Holder", "count": 1, "label": "shark", "peer": "LeftFin/Tip:Holder", "target": "RightFin" } ],
+  "children": [
+    { "prefab": "Prefaps/Fin", "name": "LeftFin", "transform": { "position": [-1, 0] },
+      "overrides": { "Holder": { "count": 50 },
+                     "Tip:Holder": { "label": "left tip", "target": "../../RightFin/Tip" } } },
+    { "prefab": "Prefaps/Fin", "name": "RightFin", "transform": { "position": [1, 0] },
+      "children": [ { "name": "Scar" } ] }
+  ]
+})";
+
+const char* kReef = R"({
+  "objects": [
+    { "name": "Reef" },
+    { "prefab": "Prefaps/Shark", "name": "Shark_1", "transform": { "position": [5, 0] },
+      "overrides": { "Holder": { "speed": 9 },
+                     "LeftFin:Holder": { "speed": 7 },
+                     "LeftFin/Tip:Holder": { "count": 60 },
+                     "RightFin/Tip:Holder": { "target": "/Reef" } } },
+    { "prefab": "Prefaps/Shark", "name": "Shark_2" },
+    { "name": "Keeper", "components": [ { "type": "Holder", "templ": { "prefab": "Prefaps/Shark" } } ] }
+  ]
+})";
+
+std::vector<std::string> ChildNames(const Transform& t) {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < t.childCount(); ++i) names.push_back(t.GetChild(i)->gameObject().name);
+    return names;
+}
+
+TEST_F(SceneTest, NestedPrefabsTakeOverridesFromEveryLevelAndResolveInsideEachCopy) {
+    assets.Prefab("Prefaps/Fin", kFinPrefab);
+    assets.Prefab("Prefaps/Shark", kSharkPrefab);
+    assets.Scene("Reef", kReef);
+    rt.scenes.SetBuildList({"Reef"});
+    ASSERT_TRUE(rt.scenes.TryLoadNow("Reef", LoadSceneMode::Single).ok()) << Debug::TakeLines().back().text;
+
+    auto holder = [](const GameObject* root, const char* path) -> Holder* {
+        Transform* t = root ? root->transform().Find(path) : nullptr;
+        return t ? t->gameObject().GetComponent<Holder>() : nullptr;
+    };
+    GameObject* reef = GameObject::Find("Reef");
+    GameObject* one = GameObject::Find("Shark_1");
+    GameObject* two = GameObject::Find("Shark_2");
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(one->tag, "Fish");
+    EXPECT_EQ(one->transform().localPosition(), glm::vec3(5, 0, 0));
+    EXPECT_EQ(ChildNames(one->transform()), (std::vector<std::string>{"LeftFin", "RightFin"}));
+    EXPECT_EQ(ChildNames(*one->transform().Find("LeftFin")), (std::vector<std::string>{"Tip"}));
+    EXPECT_EQ(ChildNames(*one->transform().Find("RightFin")), (std::vector<std::string>{"Tip", "Scar"}));
+    EXPECT_EQ(one->transform().Find("LeftFin")->localPosition(), glm::vec3(-1, 0, 0));
+
+    for (GameObject* shark : {one, two}) {
+        SCOPED_TRACE(shark->name);
+        Holder* root = holder(shark, "");
+        Holder* left = holder(shark, "LeftFin");
+        Holder* leftTip = holder(shark, "LeftFin/Tip");
+        Holder* right = holder(shark, "RightFin");
+        Holder* rightTip = holder(shark, "RightFin/Tip");
+        ASSERT_TRUE(root && left && leftTip && right && rightTip);
+        // The shark's own values, and the shark prefab's overrides of its fins.
+        EXPECT_EQ(root->count, 1);
+        EXPECT_EQ(left->count, 50);
+        EXPECT_EQ(left->label, "fin");
+        EXPECT_EQ(leftTip->label, "left tip");
+        EXPECT_EQ(right->count, 5);
+        EXPECT_EQ(rightTip->label, "tip");
+        // References of the shark, of each fin and of the override reaching across fins stay in this shark.
+        EXPECT_EQ(root->peer.get(), leftTip);
+        EXPECT_EQ(root->target.get(), &right->gameObject());
+        EXPECT_EQ(left->peer.get(), leftTip);
+        EXPECT_EQ(left->target.get(), &leftTip->gameObject());
+        EXPECT_EQ(right->peer.get(), rightTip);
+        EXPECT_EQ(leftTip->peer.get(), left);
+        EXPECT_EQ(leftTip->target.get(), &rightTip->gameObject());
+        EXPECT_EQ(rightTip->peer.get(), right);
+        for (Holder* h : {root, left, leftTip, right, rightTip}) {
+            EXPECT_EQ(h->awakeCount, 1);
+            EXPECT_TRUE(h->sawPeerInAwake);
+        }
+    }
+
+    // The scene's overrides reach into the fins and sit on top of the shark prefab's.
+    EXPECT_FLOAT_EQ(holder(one, "")->speed, 9.f);
+    EXPECT_FLOAT_EQ(holder(one, "LeftFin")->speed, 7.f);
+    EXPECT_EQ(holder(one, "LeftFin")->count, 50);
+    EXPECT_EQ(holder(one, "LeftFin/Tip")->count, 60);
+    EXPECT_EQ(holder(one, "LeftFin/Tip")->label, "left tip");
+    EXPECT_EQ(holder(one, "RightFin/Tip")->target.get(), reef);
+    // ... and only into the instance they are written on.
+    EXPECT_FLOAT_EQ(holder(two, "")->speed, 0.f);
+    EXPECT_FLOAT_EQ(holder(two, "LeftFin")->speed, 0.f);
+    EXPECT_EQ(holder(two, "LeftFin/Tip")->count, 6);
+    EXPECT_EQ(holder(two, "RightFin/Tip")->target.get(), &two->transform().Find("RightFin")->gameObject());
+    EXPECT_EQ(FindObjectsOfType<Holder>(true).size(), 11u);
+
+    // A copy of the template gets its own nested references.
+    Holder* keeper = holder(GameObject::Find("Keeper"), "");
+    ASSERT_TRUE(keeper && keeper->templ);
+    GameObject* copy = Instantiate(*keeper->templ);
+    ASSERT_NE(copy, nullptr);
+    Holder* copyLeftTip = holder(copy, "LeftFin/Tip");
+    ASSERT_NE(copyLeftTip, nullptr);
+    EXPECT_EQ(copyLeftTip->count, 6);
+    EXPECT_EQ(holder(copy, "")->peer.get(), copyLeftTip);
+    EXPECT_EQ(copyLeftTip->peer.get(), holder(copy, "LeftFin"));
+    EXPECT_EQ(copyLeftTip->target.get(), &copy->transform().Find("RightFin/Tip")->gameObject());
+}
+
 const char* kLayers = R"({ "layers": { "Body": 1, "Mouth": 3 }, "ignore": [["Mouth", "Mouth"]] })";
 
 // Layers by name (from the game's layer table) or by number, on plain nodes, inside prefabs and on
@@ -118,12 +238,35 @@ TEST_F(SceneTest, LayersByNameOrNumber) {
 struct BadLoad {
     const char* name;
     const char* scene;
-    const char* expected;  // part of the one error line
+    const char* expected;          // part of the one error line
+    const char* file = "Bad.json";  // the file the error names
 };
 
 void PrintTo(const BadLoad& b, std::ostream* os) { *os << b.name; }
 
-class SceneLoadErrors : public SceneTest, public ::testing::WithParamInterface<BadLoad> {};
+class SceneLoadErrors : public SceneTest, public ::testing::WithParamInterface<BadLoad> {
+protected:
+    // The world after loading "Good": one scene with one awake Holder.
+    void ExpectOnlyGood(GameObject* keep, std::size_t objects) {
+        ASSERT_EQ(rt.world.scenes().size(), 1u);
+        EXPECT_EQ(rt.world.activeScene()->name, "Good");
+        EXPECT_EQ(rt.world.activeScene()->rootCount(), 1u);
+        EXPECT_EQ(GameObject::Find("Keep"), keep);
+        EXPECT_EQ(FindObjectsOfType<Transform>(true).size(), objects);
+        const auto holders = FindObjectsOfType<Holder>(true);
+        ASSERT_EQ(holders.size(), 1u);
+        EXPECT_EQ(holders[0]->awakeCount, 1);
+    }
+    // The one error line a logged failure leaves.
+    void ExpectOneErrorLine(const std::string& how) {
+        const auto lines = Debug::TakeLines();
+        ASSERT_EQ(lines.size(), 1u) << how;
+        EXPECT_EQ(lines[0].level, Debug::Level::Error) << how;
+        EXPECT_THAT(lines[0].text, HasSubstr(GetParam().expected)) << how;
+        EXPECT_THAT(lines[0].text, HasSubstr(GetParam().file)) << how;
+        EXPECT_EQ(lines[0].text.find('\n'), std::string::npos) << how << ": " << lines[0].text;
+    }
+};
 
 TEST_P(SceneLoadErrors, FailWithOneClearErrorAndLeaveNothingBehind) {
     assets.Prefab("Prefaps/Fish", kFishPrefab);
@@ -134,19 +277,33 @@ TEST_P(SceneLoadErrors, FailWithOneClearErrorAndLeaveNothingBehind) {
     assets.Scene("Bad", GetParam().scene);
     rt.scenes.SetBuildList({"Good", "Bad", "Missing"});
     ASSERT_TRUE(rt.scenes.TryLoadNow("Good", LoadSceneMode::Single).ok());
+    GameObject* keep = GameObject::Find("Keep");
+    const std::size_t objects = FindObjectsOfType<Transform>(true).size();
     Debug::TakeLines();
+    Trace::Take(Trace::kScenes);
+    const std::string bad = GetParam().name == std::string("MissingFile") ? "Missing" : "Bad";
 
-    auto single = rt.scenes.TryLoadNow(GetParam().name == std::string("MissingFile") ? "Missing" : "Bad",
-                                       LoadSceneMode::Single);
+    auto single = rt.scenes.TryLoadNow(bad, LoadSceneMode::Single);
     ASSERT_FALSE(single.ok());
     EXPECT_THAT(single.message(), HasSubstr(GetParam().expected));
+    EXPECT_TRUE(Debug::TakeLines().empty()) << "the failure is returned, not logged";
     // The game goes on with what it had: the old scene, and nothing of the failed one.
-    ASSERT_EQ(rt.world.scenes().size(), 1u);
-    EXPECT_EQ(rt.world.activeScene()->name, "Good");
-    EXPECT_EQ(FindObjectsOfType<Holder>(true).size(), 1u);
-    EXPECT_NE(GameObject::Find("Keep"), nullptr);
-    rt.StepFrames(2);  // nothing half-built wakes later either
-    EXPECT_EQ(FindObjectsOfType<Holder>(true).size(), 1u);
+    ExpectOnlyGood(keep, objects);
+
+    // Loads that log their failure: exactly one error line each, and the same world afterwards.
+    EXPECT_FALSE(rt.scenes.LoadNow(bad, LoadSceneMode::Additive));
+    ExpectOneErrorLine("additive");
+    ExpectOnlyGood(keep, objects);
+    for (LoadSceneMode mode : {LoadSceneMode::Single, LoadSceneMode::Additive}) {
+        const std::string how = mode == LoadSceneMode::Single ? "async single" : "async additive";
+        auto op = SceneManager::LoadSceneAsync(bad, mode);
+        rt.StepFrames(2);  // nothing half-built wakes later either
+        EXPECT_TRUE(op->isDone()) << how;
+        EXPECT_TRUE(op->failed()) << how;
+        ExpectOneErrorLine(how);
+        ExpectOnlyGood(keep, objects);
+    }
+    EXPECT_TRUE(Trace::Take(Trace::kScenes).empty()) << "a failed load is not traced as a load";
 }
 
 const BadLoad kBadLoads[] = {
@@ -169,7 +326,8 @@ const BadLoad kBadLoads[] = {
      "peer"},
     {"MissingPrefab", R"({ "objects": [ { "name": "R", "children": [ { "prefab": "Prefaps/Ghost" } ] } ] })",
      "no prefab \"Prefaps/Ghost\""},
-    {"PrefabCycle", R"({ "objects": [ { "prefab": "Prefaps/Loop" } ] })", "a cycle of prefab instances"},
+    {"PrefabCycle", R"({ "objects": [ { "prefab": "Prefaps/Loop" } ] })",
+     "/children/0/prefab: a cycle of prefab instances: Prefaps/Loop -> Prefaps/Loop2 -> Prefaps/Loop", "Loop2.json"},
     {"PrefabPathEscapes", R"({ "objects": [ { "prefab": "../../etc/passwd" } ] })", "must be relative"},
     {"OverrideOfMissingObject",
      R"({ "objects": [ { "prefab": "Prefaps/Fish", "overrides": { "Tail:Holder": { "count": 1 } } } ] })",
@@ -182,7 +340,7 @@ const BadLoad kBadLoads[] = {
     {"LayerOfWrongType", R"({ "objects": [ { "name": "X", "layer": true } ] })",
      "/objects/0/layer: expected a layer number or name"},
     {"NotJson", R"({ "objects": [ )", "not valid JSON"},
-    {"MissingFile", "", "Scenes/Missing.json is not in the assets"},
+    {"MissingFile", "", "Scenes/Missing.json is not in the assets", "Missing.json"},
     {"LaterRootFails",
      R"({ "objects": [ { "name": "Ok", "components": [ { "type": "Holder" } ] },
                        { "name": "Broken", "components": [ { "type": "Holder", "count": true } ] } ] })",
@@ -196,6 +354,7 @@ TEST_F(SceneTest, SingleLoadReplacesScenesButKeepsKeptObjectsAdditiveAddsOne) {
     assets.Scene("A", R"({ "objects": [ { "name": "InA", "components": [ { "type": "Holder" } ] } ] })");
     assets.Scene("B", R"({ "objects": [ { "name": "InB", "components": [ { "type": "Holder" } ] } ] })");
     rt.scenes.SetBuildList({"A", "B"});
+    Trace::Take(Trace::kScenes);
     ASSERT_TRUE(rt.scenes.LoadNow("A", LoadSceneMode::Single));
     GameObject* keeper = GameObject::Create("Keeper");
     rt.world.DontDestroyOnLoad(*keeper);
@@ -211,6 +370,12 @@ TEST_F(SceneTest, SingleLoadReplacesScenesButKeepsKeptObjectsAdditiveAddsOne) {
     EXPECT_EQ(SceneManager::GetActiveScene()->buildIndex, 1);
     EXPECT_EQ(GameObject::Find("InA"), nullptr);
     EXPECT_NE(GameObject::Find("Keeper"), nullptr);
+
+    // Each completed load leaves one trace record, with its scene and mode.
+    using nlohmann::json;
+    EXPECT_EQ(Trace::Take(Trace::kScenes), (std::vector<json>{{{"scene", "A"}, {"mode", "single"}},
+                                                              {{"scene", "B"}, {"mode", "additive"}},
+                                                              {{"scene", "B"}, {"mode", "single"}}}));
 }
 
 class AsyncWatcher : public Behaviour {};
