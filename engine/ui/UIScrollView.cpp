@@ -77,8 +77,9 @@ void UIScrollView::Press(bool pressed) {
         if (!isActiveAndEnabled()) return;
         _pressed = true;
         _dragged = false;
+        // A press catches a glide where it is. A spring (a page to an entry, a spring back) goes on
+        // until the finger actually drags, so a tap on an entry never leaves a page half done.
         _momentum = _velocity = _frameMove = glm::vec3(0.f);
-        if (auto* sp = GetComponent<SpringPanel>()) sp->SetEnabled(false);
         return;
     }
     if (!_pressed) return;
@@ -104,6 +105,7 @@ void UIScrollView::Drag(glm::vec2 screenDelta) {
     glm::vec3 delta = Constrain(parent ? parent->worldToLocalMatrix().ApplyVector(world) : world);
     if (!_dragged) {
         _dragged = true;
+        if (auto* sp = GetComponent<SpringPanel>()) sp->SetEnabled(false);
         onDragStarted.Raise();
     }
     if (dragEffect == UIDragEffect::MomentumAndSpring && restrictWithinPanel) {

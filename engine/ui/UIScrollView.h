@@ -11,7 +11,7 @@
 // CalculateConstrainOffset): sprung back (MomentumAndSpring, SpringPanel) or stopped at the edge
 // (Momentum, None); with MomentumAndSpring a drag that takes the content further out of line moves it at half
 // speed. A spring already running when the drag finishes (a centre-on-child) takes precedence over the
-// restriction.
+// restriction. A press stops a glide where it is; a running spring stops only once the finger drags.
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>

@@ -83,9 +83,10 @@ void UITweener::Restart(float newDuration) {
     _onFinishedOnce = nullptr;
     SetEnabled(true);
     if (newDuration <= 0.f) {
+        // The end value shows at once; the end itself (its callbacks) comes at the next step, so a
+        // callback set on what Begin returns still runs.
         _factor = 1.f;
         Sample(1.f);
-        Finish();
     }
 }
 

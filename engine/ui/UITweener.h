@@ -7,7 +7,8 @@
 // Loop starts over; PingPong goes back and forth. Play runs while the component is enabled, so a tween
 // enabled in scene data plays when the scene starts; PlayForward / PlayReverse (re)start it from where it
 // is towards `to` / `from` (again after its delay), ResetToBeginning puts it back at the start of its
-// direction. A duration of 0 or less jumps to the end at its next step (at once, through Begin).
+// direction. A duration of 0 or less jumps to the end at its next step; through Begin the end value shows
+// at once and the tween finishes at its next step, so SetOnFinished on what Begin returns still runs.
 //
 // When a Once tween reaches its end it runs, in order: the one-shot callback set with SetOnFinished (then
 // cleared), the onFinished bindings (EventDelegate), then the C++ `finished` event; during them

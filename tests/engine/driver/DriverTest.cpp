@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -362,6 +363,11 @@ struct BadCommand {
     const char* line;
     const char* error;
 };
+
+// Shown in the test's listed name: the command, in letters, digits and underscores only.
+void PrintTo(const BadCommand& c, std::ostream* os) {
+    for (const char* p = c.line; *p; ++p) *os << (std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
+}
 
 class DriverErrors : public DriverTest, public ::testing::WithParamInterface<BadCommand> {};
 

@@ -128,4 +128,54 @@ TEST_F(CarouselTest, WithoutCentringContentSpringsBackInsideTheWindow) {
     EXPECT_NEAR(items[0]->transform().position().x - 90.f, -150.f, 0.5f);
 }
 
+TEST_F(CarouselTest, ATapOnAnEntryDoesNotCutAPageShort) {
+    Settle();
+    const glm::vec2 at = Px(0, 0);
+    const auto tap = [&] {
+        input.PointerDown(at.x, at.y);
+        Frames();
+        input.PointerUp(at.x, at.y);
+        Frames();
+    };
+
+    // At rest a tap moves nothing and chooses nothing.
+    tap();
+    EXPECT_EQ(centredLog, std::vector<std::string>{"Item0"});
+    EXPECT_NEAR(OffsetFromCentre(items[0]), 0.f, 1e-3f);
+
+    // Paging towards the third entry, caught half way by a tap on it: the page still completes.
+    center->CenterOn(items[2]->transform());
+    Frames(5);
+    ASSERT_GT(std::abs(OffsetFromCentre(items[2])), 20.f);
+    tap();
+    Settle();
+    EXPECT_EQ(center->centeredObject(), items[2]);
+    EXPECT_NEAR(OffsetFromCentre(items[2]), 0.f, 0.5f);
+}
+
+TEST_F(CarouselTest, ATapDuringTheSpringBackStillEndsInsideTheWindow) {
+    center->SetEnabled(false);
+    Frames();
+    glm::vec2 at = Px(0, 0);
+    input.PointerDown(at.x, at.y);
+    Frames();
+    for (int i = 0; i < 10; ++i) {
+        at.x += 20.f;
+        input.PointerMove(at.x, at.y);
+        Frames();
+    }
+    Frames(20);
+    input.PointerUp(at.x, at.y);
+    Frames(3);  // springing back, far from the edge yet
+    const float caughtAt = items[0]->transform().position().x;
+    ASSERT_GT(caughtAt - 90.f, -100.f);
+    // A tap on the first entry, inside the window.
+    const glm::vec2 entry = Px(caughtAt - 80.f, 0);
+    input.PointerDown(entry.x, entry.y);
+    Frames();
+    input.PointerUp(entry.x, entry.y);
+    Settle();
+    EXPECT_NEAR(items[0]->transform().position().x - 90.f, -150.f, 0.5f);
+}
+
 }  // namespace

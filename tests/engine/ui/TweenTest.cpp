@@ -55,6 +55,15 @@ TEST_F(PausedTest, AlphaTweenFadesAWidgetOrAPanelAndFinishesOnce) {
     EXPECT_FLOAT_EQ(background->alpha(), 1.f);
     EXPECT_FLOAT_EQ(background->finalAlpha(), 0.25f);
     EXPECT_FLOAT_EQ(inside->finalAlpha(), 0.25f);
+
+    // With no duration the value shows at once and the end comes at the next step, so a callback set
+    // on what Begin returned still runs, once.
+    int instant = 0;
+    TweenAlpha::Begin(sprite->gameObject(), 0.f, 0.4f)->SetOnFinished([&] { ++instant; });
+    EXPECT_FLOAT_EQ(sprite->alpha(), 0.4f);
+    Frames(3);
+    EXPECT_EQ(instant, 1);
+    EXPECT_FLOAT_EQ(sprite->alpha(), 0.4f);
 }
 
 TEST_F(PausedTest, PositionTweenPlaysBothWaysAfterItsDelay) {
