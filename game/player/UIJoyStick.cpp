@@ -11,7 +11,6 @@
 #include "engine/ui/UICamera.h"
 #include "engine/ui/UIMath.h"
 #include "engine/ui/UIPanel.h"
-#include "engine/ui/UISprite.h"
 #include "engine/ui/UIWidget.h"
 #include "game/player/PlayerController.h"
 #include "game/stage/GameManager.h"
@@ -40,7 +39,9 @@ void UIJoyStick::Awake() {
     posDivision = ClampRadius > 0.f ? 1.f / ClampRadius : 0.f;
 }
 
-glm::vec3 UIJoyStick::MoveInput() const { return {joyStickPosX, joyStickPosY, 0.f}; }
+glm::vec3 UIJoyStick::MoveInput() const {
+    return {joyStickPosX, joyStickPosY, 0.f};
+}
 
 void UIJoyStick::SetActive(bool value) {
     _isActive = value;
@@ -56,8 +57,10 @@ void UIJoyStick::SetActive(bool value) {
 }
 
 void UIJoyStick::SetActiveJoyStick(bool value) {
-    if (auto* sprite = gameObject().GetComponent<engine::UISprite>())
-        sprite->SetAlpha(value ? JoyStickOnAlpha : JoyStickOffAlpha);
+    // The joystick's own widget: a sprite drawing it, or a bare touch area whose base and knob sprites
+    // below it take its alpha.
+    if (auto* widget = gameObject().GetComponent<engine::UIWidget>())
+        widget->SetAlpha(value ? JoyStickOnAlpha : JoyStickOffAlpha);
 }
 
 void UIJoyStick::SetActiveBtnDash(bool value) {
@@ -78,13 +81,17 @@ void UIJoyStick::DashButtonTouched() {
     if (auto* player = dynamic_cast<PlayerController*>(manager->Player())) player->MakePlayerDash();
 }
 
-void UIJoyStick::CallPress(bool value) { OnPress(value); }
+void UIJoyStick::CallPress(bool value) {
+    OnPress(value);
+}
 
 void UIJoyStick::ReleaseJoystickTouch() {
     // The joystick keeps no touch of its own to give up: the UI camera ends the press when the finger lifts.
 }
 
-bool UIJoyStick::CanHandle() const { return isActiveAndEnabled() && target.IsAlive(); }
+bool UIJoyStick::CanHandle() const {
+    return isActiveAndEnabled() && target.IsAlive();
+}
 
 engine::UIPanel* UIJoyStick::FindPanel() {
     if (!mPanel.IsAlive() && target.IsAlive()) mPanel = engine::UIPanel::Find(*target);
@@ -105,7 +112,8 @@ void UIJoyStick::OnPress(bool pressed) {
     if (pressed) {
         if (restrictWithinPanel) {
             if (!FindPanel()) restrictWithinPanel = false;
-            if (restrictWithinPanel) mBounds = engine::UIMath::CalculateRelativeBounds(mPanel->transform(), *target);
+            if (restrictWithinPanel)
+                mBounds = engine::UIMath::CalculateRelativeBounds(mPanel->transform(), *target);
         }
         mScroll = 0.f;
         mMomentum = glm::vec3(0.f);

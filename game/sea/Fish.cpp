@@ -17,7 +17,9 @@ namespace game {
 
 namespace {
 
-GameManager* Stage() { return SceneSingleton<GameManager>::Instance(); }
+GameManager* Stage() {
+    return SceneSingleton<GameManager>::Instance();
+}
 
 }  // namespace
 
@@ -40,16 +42,22 @@ void Fish::OnDestroy() {
     engine::tween::Kill(this);
 }
 
-FishAnimator* Fish::GetFishAnimator() const { return _fishAnimator.IsAlive() ? _fishAnimator.get() : nullptr; }
+FishAnimator* Fish::GetFishAnimator() const {
+    return _fishAnimator.IsAlive() ? _fishAnimator.get() : nullptr;
+}
 
 // ---- setup ----
 
 float Fish::MarginFor(FishSize size, float monsterMargin) {
     switch (size) {
-        case FishSize::Small: return 1.5f;
-        case FishSize::Normal: return 2.5f;
-        case FishSize::Big: return 3.5f;
-        case FishSize::Monster: return monsterMargin;
+        case FishSize::Small:
+            return 1.5f;
+        case FishSize::Normal:
+            return 2.5f;
+        case FishSize::Big:
+            return 3.5f;
+        case FishSize::Monster:
+            return monsterMargin;
     }
     return 1.5f;
 }
@@ -170,7 +178,7 @@ void Fish::Update() {
     if (targetY > _limitVertical.y && _directionMove.y > 0.f)
         _directionMove.y = -std::min(_limitSpeedMove.y, _directionMove.y);
 
-    // A handler of ToLimitHorizontal may have moved or destroyed the fish; it still takes this frame's step.
+    // A handler of ToLimitHorizontal may have killed the fish: from then on its death moves it, not this.
     if (_isDead) return;
     t.SetPosition({position.x + (targetX - position.x) * MoveSmoothing,
                    position.y + (targetY - position.y) * MoveSmoothing, position.z});
@@ -211,7 +219,9 @@ void Fish::DiscardDefense() {
     if (FishAnimator* animator = GetFishAnimator()) animator->RunAnimationFromDefenseToNormal();
 }
 
-bool Fish::CanReaction() const { return !_isDead && !IsOnDefenseState && !_isStun; }
+bool Fish::CanReaction() const {
+    return !_isDead && !IsOnDefenseState && !_isStun;
+}
 
 void Fish::Eat() {
     if (FishAnimator* animator = GetFishAnimator()) animator->RunAnimationEat();
@@ -252,9 +262,13 @@ void Fish::Die(glm::vec3 position, float duration, bool byPlayer) {
         });
 }
 
-void Fish::DeadInto(glm::vec3 position, float duration) { Die(position, duration, true); }
+void Fish::DeadInto(glm::vec3 position, float duration) {
+    Die(position, duration, true);
+}
 
-void Fish::DeadByAnotherFish(glm::vec3 position, float duration) { Die(position, duration, false); }
+void Fish::DeadByAnotherFish(glm::vec3 position, float duration) {
+    Die(position, duration, false);
+}
 
 void Fish::DeadImmediately() {
     if (_isDead) return;
@@ -285,9 +299,13 @@ void Fish::GoOutSide() {
 
 // ---- queries ----
 
-bool Fish::IsVisible() const { return _renderer.IsAlive() && _renderer->isVisible(); }
+bool Fish::IsVisible() const {
+    return _renderer.IsAlive() && _renderer->isVisible();
+}
 
-bool Fish::GetFlipX() const { return _renderer.IsAlive() && _renderer->flipX; }
+bool Fish::GetFlipX() const {
+    return _renderer.IsAlive() && _renderer->flipX;
+}
 
 // ---- registration ----
 
@@ -305,7 +323,8 @@ void Fish::Reflect(engine::TypeInfo<Fish>& t) {
         .Field("_RunSpeedFactor", &Fish::_RunSpeedFactor)
         // How many handlers each event holds.
         .Property("FishDead", [](const Fish& f) { return static_cast<int>(f.FishDead.Count()); })
-        .Property("ToLimitHorizontal", [](const Fish& f) { return static_cast<int>(f.ToLimitHorizontal.Count()); })
+        .Property("ToLimitHorizontal",
+                  [](const Fish& f) { return static_cast<int>(f.ToLimitHorizontal.Count()); })
         // Whether the flip routine is running.
         .Property("_flipCourotine", [](const Fish& f) { return f._flipCourotine.IsRunning(); })
         .Field("_renderer", &Fish::_renderer)

@@ -27,6 +27,7 @@
 #include "engine/time/Runtime.h"
 #include "engine/time/Time.h"
 #include "engine/ui/UICamera.h"
+#include "engine/ui/UIWidget.h"
 #include "game/player/PlayerEatControl.h"
 #include "game/player/PlayerInhaleController.h"
 #include "game/player/UIJoyStick.h"
@@ -58,7 +59,9 @@ public:
     std::vector<std::string> calls;
     std::vector<float> ability;
     void AddListener() override {}
-    void ShowGameOver(bool value) override { calls.push_back(std::string("ShowGameOver ") + (value ? "1" : "0")); }
+    void ShowGameOver(bool value) override {
+        calls.push_back(std::string("ShowGameOver ") + (value ? "1" : "0"));
+    }
     void ShowGameClear() override { calls.push_back("ShowGameClear"); }
     void CheckShowTutorial() override { calls.push_back("CheckShowTutorial"); }
     void UpdateAbilityProcess(float value) override { ability.push_back(value); }
@@ -90,7 +93,8 @@ public:
     void AddEffectScoreFrom(glm::vec3, glm::vec3, int, FishSize) override {}
     void AddTextEffect(glm::vec3, const std::string&, Color, float) override {}
     void AddTextEffectTo(glm::vec3, glm::vec3, const std::string&, float) override {}
-    void AddTextEffectFadeTo(glm::vec3, glm::vec3, const std::string& text, Color color, float scale) override {
+    void AddTextEffectFadeTo(glm::vec3, glm::vec3, const std::string& text, Color color,
+                             float scale) override {
         texts.push_back({text, color, scale});
     }
 };
@@ -99,7 +103,9 @@ public:
 // the pickups' name only when they are absent.
 class PlayerTestPickup : public engine::Behaviour {
 public:
-    static void Reflect(engine::TypeInfo<PlayerTestPickup>& t) { t.Field("TypeOfItem", &PlayerTestPickup::TypeOfItem); }
+    static void Reflect(engine::TypeInfo<PlayerTestPickup>& t) {
+        t.Field("TypeOfItem", &PlayerTestPickup::TypeOfItem);
+    }
     game::ItemType TypeOfItem = game::ItemType::None;
 };
 
@@ -165,8 +171,9 @@ protected:
     // shield (on), poison bar under its holder (off), and a 1 x 0.5 sprite.
     PlayerController& Build(bool withMermaid = false) {
         GameObject* limits = GameObject::Create("Limits");
-        for (auto [name, at] : {std::pair{"Left", glm::vec3(-20, 0, 0)}, std::pair{"Right", glm::vec3(20, 0, 0)},
-                                std::pair{"Top", glm::vec3(0, 10, 0)}, std::pair{"Bottom", glm::vec3(0, -10, 0)}})
+        for (auto [name, at] :
+             {std::pair{"Left", glm::vec3(-20, 0, 0)}, std::pair{"Right", glm::vec3(20, 0, 0)},
+              std::pair{"Top", glm::vec3(0, 10, 0)}, std::pair{"Bottom", glm::vec3(0, -10, 0)}})
             GameObject::Create(name, &limits->transform())->transform().SetPosition(at);
 
         _hud = GameObject::Create("Hud")->AddComponent<PlayerTestHud>();
@@ -198,7 +205,8 @@ protected:
 
         GameObject* badge = GameObject::Create("Yummy", &_fish->transform());
         badge->AddComponent<game::FollowTarget>();
-        for (const char* n : {"YSmall", "YNormal", "YBig", "YMonster"}) GameObject::Create(n, &badge->transform());
+        for (const char* n : {"YSmall", "YNormal", "YBig", "YMonster"})
+            GameObject::Create(n, &badge->transform());
 
         _shield = GameObject::Create("Shield", &_fish->transform());
         GameObject* holder = GameObject::Create("PoisonHolder");
@@ -311,13 +319,20 @@ struct ExperienceCase {
 TEST_F(PlayerControllerTest, ExperienceOfAFishFollowsTheStageFactorAndHalvesForOtherSizes) {
     PlayerController& p = Build();
     const ExperienceCase cases[] = {
-        {1, FishSize::Normal, FishSize::Small, 0.5f},   {1, FishSize::Normal, FishSize::Normal, 2.f},
-        {37, FishSize::Normal, FishSize::Small, 0.3f},  {37, FishSize::Normal, FishSize::Normal, 1.2f},
-        {8, FishSize::Big, FishSize::Big, 2.2f},        {9, FishSize::Big, FishSize::Monster, 3.6f},
-        {16, FishSize::Small, FishSize::Small, 0.9f},   {17, FishSize::Small, FishSize::Normal, 0.85f},
-        {20, FishSize::Big, FishSize::Normal, 0.85f},   {21, FishSize::Big, FishSize::Big, 1.65f},
-        {30, FishSize::Small, FishSize::Big, 0.825f},   {31, FishSize::Monster, FishSize::Monster, 5.6f},
-        {36, FishSize::Small, FishSize::Small, 0.7f},   {40, FishSize::Small, FishSize::Monster, 2.4f},
+        {1, FishSize::Normal, FishSize::Small, 0.5f},
+        {1, FishSize::Normal, FishSize::Normal, 2.f},
+        {37, FishSize::Normal, FishSize::Small, 0.3f},
+        {37, FishSize::Normal, FishSize::Normal, 1.2f},
+        {8, FishSize::Big, FishSize::Big, 2.2f},
+        {9, FishSize::Big, FishSize::Monster, 3.6f},
+        {16, FishSize::Small, FishSize::Small, 0.9f},
+        {17, FishSize::Small, FishSize::Normal, 0.85f},
+        {20, FishSize::Big, FishSize::Normal, 0.85f},
+        {21, FishSize::Big, FishSize::Big, 1.65f},
+        {30, FishSize::Small, FishSize::Big, 0.825f},
+        {31, FishSize::Monster, FishSize::Monster, 5.6f},
+        {36, FishSize::Small, FishSize::Small, 0.7f},
+        {40, FishSize::Small, FishSize::Monster, 2.4f},
         {1, FishSize::Small, static_cast<FishSize>(7), 0.f},
     };
     for (const ExperienceCase& c : cases) {
@@ -416,7 +431,8 @@ TEST_F(PlayerControllerTest, TwelveQuickMealsReachTheTopWithBothFanfaresOnce) {
     std::vector<std::string> sounds;
     for (int i = 1; i <= 13; ++i) {
         p.EatStarFish();
-        for (const std::string& s : Sounds()) sounds.push_back(std::to_string(p.GetFrenzyTextLevel()) + " " + s);
+        for (const std::string& s : Sounds())
+            sounds.push_back(std::to_string(p.GetFrenzyTextLevel()) + " " + s);
     }
     EXPECT_EQ(p.GetFrenzyTextLevel(), 12);
     EXPECT_EQ(Count(sounds, "6 SE_MadnessEating"), 1);
@@ -530,6 +546,21 @@ TEST_F(PlayerControllerTest, AbilityUseIsRefusedForSkinOneAndWithoutHalfACharge)
     EXPECT_FLOAT_EQ(p.CountAbilityTime, 2.49f);
 }
 
+TEST_F(PlayerControllerTest, ADeathMidInhaleSpendsTheRestOfTheCharge) {
+    PlayerController& p = Landed();
+    Set(p, "_playerIndex", 2);
+    p.CountAbilityTime = 5.f;
+    p.CheckUseAbility();
+    Seconds(0.3f);
+    ASSERT_GT(p.CountAbilityTime, 2.f);
+    p.DeadInto({0.f, 0.f, 0.f}, 0.12f);
+    Seconds(2.f);
+    ASSERT_FALSE(_fish->activeSelf());
+    EXPECT_FLOAT_EQ(p.CountAbilityTime, 0.f);
+    _gm->RevivePlayer();
+    EXPECT_FALSE(_inhale->gameObject().activeSelf());
+}
+
 TEST_F(PlayerControllerTest, TheChargeFillsInFiveSecondsAndAFullBarInhalesForOnePointThreeSeconds) {
     PlayerController& p = Landed();
     Set(p, "_playerIndex", 2);
@@ -620,7 +651,8 @@ TEST_F(PlayerControllerTest, TheInhaleZonePullsFishAndStarfishButNotPearls) {
     fish.transform().SetPosition(zone + glm::vec3(0.f, 1.f, 0.f));
     star.transform().SetPosition(zone + glm::vec3(1.f, 0.f, 0.f));
 
-    for (GameObject* g : {&fish, &star, &pearl, other}) _inhale->Pull(*g->GetComponent<engine::CircleCollider2D>(), 0.1f);
+    for (GameObject* g : {&fish, &star, &pearl, other})
+        _inhale->Pull(*g->GetComponent<engine::CircleCollider2D>(), 0.1f);
     EXPECT_NEAR(fish.transform().position().y, zone.y + 1.f - 0.75f, 1e-5f);
     EXPECT_NEAR(star.transform().position().x, zone.x + 1.f - 0.75f, 1e-5f);
     EXPECT_NEAR(pearl.transform().position().x, zone.x - 1.f, 1e-6f);
@@ -814,6 +846,22 @@ TEST_F(PlayerControllerTest, ADashStopsAtThePlayAreaAndTheDeadCannotDash) {
     EXPECT_FALSE(p.IsDashing);
 }
 
+TEST_F(PlayerControllerTest, ADeathMidDashLeavesTheDashButtonLitAfterTheRevive) {
+    CommonDefine::SetControlType(ControlType::JoySticks);
+    game::UIJoyStick& js = Joystick({1.f, 0.f});
+    auto* button = GameObject::Create("ButtonDash")->AddComponent<engine::UIWidget>();
+    js.ButtonDash = button;
+    PlayerController& p = Landed();
+    p.MakePlayerDash();
+    EXPECT_FLOAT_EQ(button->alpha(), game::UIJoyStick::DashWaitAlpha);
+    Seconds(0.1f);
+    p.DeadInto({0.f, 0.f, 0.f}, 0.12f);
+    Seconds(1.f);
+    _gm->RevivePlayer();
+    EXPECT_FALSE(p.IsDashing);
+    EXPECT_FLOAT_EQ(button->alpha(), game::UIJoyStick::DashReadyAlpha);
+}
+
 // ---- drop-in ----
 
 TEST_F(PlayerControllerTest, TheDropInTakesOnePointFiveSecondsThenTheBodyStaysSafeForPointNine) {
@@ -928,7 +976,8 @@ TEST_F(PlayerControllerTest, ReviveGoesBackToTheLastThresholdKeepsTheSizeAndDrop
 TEST_F(PlayerControllerTest, PoisonTintsInvertsAndShowsTheBarForFourSecondsFromTheLastMeal) {
     PlayerController& p = Landed();
     p.GetPoision();
-    EXPECT_EQ(_fish->GetComponent<engine::SpriteRenderer>()->color, (Color{0.5921569f, 0.62352943f, 0.5058824f, 1.f}));
+    EXPECT_EQ(_fish->GetComponent<engine::SpriteRenderer>()->color,
+              (Color{0.5921569f, 0.62352943f, 0.5058824f, 1.f}));
     EXPECT_EQ(FactorSpeed(), -1.f);
     EXPECT_TRUE(_holder->activeSelf());
     EXPECT_NEAR(_holder->transform().position().y, FishAt().y + 0.5f, 1e-5f);
@@ -994,6 +1043,18 @@ TEST_F(PlayerControllerTest, WithoutAMermaidTheClearLayoutComesOneSecondLater) {
     EXPECT_FALSE(_body->enabled());  // the layout froze the player
 }
 
+TEST_F(PlayerControllerTest, ABiteAfterTheStageIsClearedCannotTakeTheClearAway) {
+    PlayerController& p = Landed();
+    _gm->GameClear();
+    Seconds(0.3f);  // in the pause before the clear layout; a leaving fish bites
+    p.DeadInto({1.f, 1.f, 0.f}, 0.12f);
+    Seconds(3.f);
+    EXPECT_EQ(Count(_hud->calls, "ShowGameClear"), 1);
+    EXPECT_EQ(Count(_hud->calls, "ShowGameOver 1"), 0);
+    EXPECT_TRUE(_fish->activeSelf());
+    EXPECT_EQ(p.PlayerLive, 1);
+}
+
 TEST_F(PlayerControllerTest, TheMermaidIsOffUntilTheClearSwitchesHerOn) {
     PlayerController& p = Landed(true);
     EXPECT_FALSE(_mermaid->activeSelf());
@@ -1006,22 +1067,65 @@ TEST_F(PlayerControllerTest, TheMermaidIsOffUntilTheClearSwitchesHerOn) {
 
 TEST_F(PlayerControllerTest, EveryNamedMemberIsRegistered) {
     PlayerController& p = Build();
-    for (const char* name :
-         {"JoyStick", "_lastJoystickX", "_lastDirectionY", "LastTouchPos", "DesiredPlayerPosition", "IsTapping",
-          "PlayerInHale", "AbilityTime", "CountAbilityTime", "moveSpeed", "MoveSpeed", "_factorSpeed",
-          "_MaxSpeedItemFactor", "_shoulUpdate", "ShouldUpdate", "_isDead", "_isTouchedBegan", "_spriteRenderer",
-          "_animator", "_playerIndex", "_playerSize", "SizeOfFish", "_nextSize", "_maximumExperience",
-          "_currentExperience", "_startupScale", "_normalSize", "_bigSize", "_shouldGrowUp", "IsDashing",
-          "_currentStage", "YummySprite", "ListYummyFishs", "_mermaid", "_timeCount", "_currentFrenzyTextLevel",
-          "TimeUpdateText", "Max_Frenzy_Text", "_canBonusChompstorm", "_canBonusDoubleFrenzy", "PlayerLive",
-          "_ShieldObj", "ControlType", "LimitHorizontal", "LimitVertical", "SizeOffset", "SizeOffsetFactor", "IsStun",
-          "_speedUp", "_poisionObj", "_getPoision", "_startColor"})
+    for (const char* name : {"JoyStick",
+                             "_lastJoystickX",
+                             "_lastDirectionY",
+                             "LastTouchPos",
+                             "DesiredPlayerPosition",
+                             "IsTapping",
+                             "PlayerInHale",
+                             "AbilityTime",
+                             "CountAbilityTime",
+                             "moveSpeed",
+                             "MoveSpeed",
+                             "_factorSpeed",
+                             "_MaxSpeedItemFactor",
+                             "_shoulUpdate",
+                             "ShouldUpdate",
+                             "_isDead",
+                             "_isTouchedBegan",
+                             "_spriteRenderer",
+                             "_animator",
+                             "_playerIndex",
+                             "_playerSize",
+                             "SizeOfFish",
+                             "_nextSize",
+                             "_maximumExperience",
+                             "_currentExperience",
+                             "_startupScale",
+                             "_normalSize",
+                             "_bigSize",
+                             "_shouldGrowUp",
+                             "IsDashing",
+                             "_currentStage",
+                             "YummySprite",
+                             "ListYummyFishs",
+                             "_mermaid",
+                             "_timeCount",
+                             "_currentFrenzyTextLevel",
+                             "TimeUpdateText",
+                             "Max_Frenzy_Text",
+                             "_canBonusChompstorm",
+                             "_canBonusDoubleFrenzy",
+                             "PlayerLive",
+                             "_ShieldObj",
+                             "ControlType",
+                             "LimitHorizontal",
+                             "LimitVertical",
+                             "SizeOffset",
+                             "SizeOffsetFactor",
+                             "IsStun",
+                             "_speedUp",
+                             "_poisionObj",
+                             "_getPoision",
+                             "_startColor"})
         EXPECT_TRUE(engine::ClassSlot<PlayerController>::info->GetMember(p, name).ok()) << name;
     EXPECT_EQ(Get(p, "_bigSize").get<float>(), 2.75f);
     EXPECT_EQ(Get(p, "_MaxSpeedItemFactor").get<float>(), 1.3f);
     EXPECT_EQ(Get(p, "ControlType"), "Swipe");
     EXPECT_TRUE(engine::ClassSlot<game::PlayerEatControl>::info->GetMember(*_mouth, "_player").ok());
-    auto r = engine::ClassSlot<PlayerController>::info->Invoke(p, "GetExperienceByFish", json::array({"Small"}));
+    auto r =
+        engine::ClassSlot<PlayerController>::info->Invoke(p, "GetExperienceByFish", json::array({"Small"}));
     ASSERT_TRUE(r) << r.message();
     EXPECT_FLOAT_EQ(r->get<float>(), 1.f);
 }

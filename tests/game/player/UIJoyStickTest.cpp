@@ -232,6 +232,17 @@ TEST_F(UIJoyStickTest, AlphasOfTheStatesKeepTheColours) {
     EXPECT_FLOAT_EQ(base->color.g, 0.4f);
     EXPECT_FLOAT_EQ(base->color.b, 0.6f);
 
+    // As the stage lays it out: a bare touch area with the base and knob pictures below it, which fade
+    // with it.
+    engine::UIWidget* area = Widget<engine::UIWidget>("Pad", nullptr, 0.f, 0.f, 1200.f, 400.f);
+    engine::GameObject* picture = Node("Base", &area->gameObject());
+    auto* baseSprite = picture->AddComponent<engine::UISprite>();
+    auto* pad = area->gameObject().AddComponent<UIJoyStick>();
+    pad->SetActiveJoyStick(false);
+    EXPECT_FLOAT_EQ(baseSprite->finalAlpha(), 0.3f);
+    pad->SetActiveJoyStick(true);
+    EXPECT_FLOAT_EQ(baseSprite->finalAlpha(), 0.5f);
+
     joy->SetActiveBtnDash(true);
     EXPECT_FLOAT_EQ(dash->alpha(), 0.39215687f);
     joy->SetActiveBtnDash(false);
@@ -295,10 +306,28 @@ TEST_F(UIJoyStickTest, ScrollMomentumDriftsTheKnobInsideAPanel) {
 
 TEST_F(UIJoyStickTest, SceneDataNamesAreRegistered) {
     const engine::ClassInfo* info = engine::TypeRegistry::Find("UIJoyStick").value();
-    for (const char* name : {"joyStickPosX", "joyStickPosY", "posDivision", "target", "scale", "scrollWheelFactor",
-                             "restrictWithinPanel", "ClampRadius", "IsActive", "ButtonDash", "targetPosition",
-                             "strength", "ignoreTimeScale", "mThreshold", "mPressed", "mMomentum", "mScroll", "mPlane", "mBounds",
-                             "mLastPos", "mPanel", "_springUpdateCotourtine"}) {
+    for (const char* name : {"joyStickPosX",
+                             "joyStickPosY",
+                             "posDivision",
+                             "target",
+                             "scale",
+                             "scrollWheelFactor",
+                             "restrictWithinPanel",
+                             "ClampRadius",
+                             "IsActive",
+                             "ButtonDash",
+                             "targetPosition",
+                             "strength",
+                             "ignoreTimeScale",
+                             "mThreshold",
+                             "mPressed",
+                             "mMomentum",
+                             "mScroll",
+                             "mPlane",
+                             "mBounds",
+                             "mLastPos",
+                             "mPanel",
+                             "_springUpdateCotourtine"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(info->GetMember(*joy, name));
     }

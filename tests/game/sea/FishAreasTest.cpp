@@ -138,6 +138,7 @@ TEST_F(FishAreasTest, APuffedOrStunnedFishBitesTheSmallerPlayerOnlyOnceItRecover
     // The bitten player's death has ended the stage; play on.
     Run(1.f);
     stage->IsPlayingGame = true;
+    stage->IsGameEnd = false;
     Fish* puffed = Still("Puffed", FishSize::Big, {6.f, 0.f, 0.f});
     AddEatArea(*puffed, 1.f);
     PlayerController* other = MakePlayer(FishSize::Small, {6.5f, 0.f, 0.f});
