@@ -12,9 +12,7 @@
 
 namespace game {
 
-void CustomFollow::Start() {
-    DesiredPlayerPosition = transform().position();
-}
+void CustomFollow::Start() { DesiredPlayerPosition = transform().position(); }
 
 void CustomFollow::Update() {
     const glm::vec3 pointer = engine::Input::mousePosition();
@@ -52,10 +50,8 @@ void CustomFollow::Drag() {
         const glm::vec2 h = manager->LimitHorizontal;
         const glm::vec2 v = manager->LimitVertical;
         // Lower bound first, so a play area narrower than the margins pins the point to the upper one.
-        DesiredPlayerPosition.x =
-            std::min(std::max(DesiredPlayerPosition.x, h.x + EdgeMargin), h.y - EdgeMargin);
-        DesiredPlayerPosition.y =
-            std::min(std::max(DesiredPlayerPosition.y, v.x + EdgeMargin), v.y - EdgeMargin);
+        DesiredPlayerPosition.x = std::min(std::max(DesiredPlayerPosition.x, h.x + EdgeMargin), h.y - EdgeMargin);
+        DesiredPlayerPosition.y = std::min(std::max(DesiredPlayerPosition.y, v.x + EdgeMargin), v.y - EdgeMargin);
     }
     LastTouchPos = pointer;
 }

@@ -59,12 +59,8 @@ constexpr float kClearPause = 1.f;
 
 const engine::Color kPoisonTint{0.5921569f, 0.62352943f, 0.5058824f, 1.f};
 
-GameManager* Stage() {
-    return SceneSingleton<GameManager>::Instance();
-}
-SoundManager* Sound() {
-    return Singleton<SoundManager>::Instance();
-}
+GameManager* Stage() { return SceneSingleton<GameManager>::Instance(); }
+SoundManager* Sound() { return Singleton<SoundManager>::Instance(); }
 
 void PlaySound(std::string_view name) {
     if (SoundManager* s = Sound()) s->PlaySound(name);
@@ -76,9 +72,7 @@ glm::vec3 UnitOrZero(glm::vec3 v) {
 }
 
 // Only the sign of x changes; a zero scale stays zero.
-float WithSign(float magnitudeOf, float sign) {
-    return sign < 0.f ? -std::abs(magnitudeOf) : std::abs(magnitudeOf);
-}
+float WithSign(float magnitudeOf, float sign) { return sign < 0.f ? -std::abs(magnitudeOf) : std::abs(magnitudeOf); }
 
 }  // namespace
 
@@ -114,9 +108,7 @@ void PlayerController::ManualFlip() {
     transform().SetLocalScale(s);
 }
 
-bool PlayerController::GetFlipX() const {
-    return _spriteRenderer ? _spriteRenderer->flipX : false;
-}
+bool PlayerController::GetFlipX() const { return _spriteRenderer ? _spriteRenderer->flipX : false; }
 
 glm::vec2 PlayerController::Limited(glm::vec2 point) const {
     const glm::vec2 margin = glm::vec2(SizeOffset.x, SizeOffset.y) * 0.5f * SizeOffsetFactor;
@@ -180,8 +172,8 @@ void PlayerController::SwipeStep() {
         k = v.y;
         const float dist = glm::length(v);
         const glm::vec3 n = dist > kUnitEpsilon ? v / dist : glm::vec3(0.f);
-        const glm::vec3 step = n * std::min(dist, kSwipeStepCap) * MoveSpeed * kSwipeSpeedFactor *
-                               engine::Time::deltaTime() * _factorSpeed;
+        const glm::vec3 step =
+            n * std::min(dist, kSwipeStepCap) * MoveSpeed * kSwipeSpeedFactor * engine::Time::deltaTime() * _factorSpeed;
         const glm::vec2 xy = Limited(glm::vec2(pos.x + step.x, pos.y + step.y));
         transform().SetPosition({xy.x, xy.y, pos.z + step.z});
     }
@@ -312,9 +304,7 @@ engine::Transform* PlayerController::PoisonHolder() const {
 
 // ---- lifecycle ----
 
-void PlayerController::OnEnable() {
-    CommonDefine::UpdateControl.Add(this, &PlayerController::UpdateControl);
-}
+void PlayerController::OnEnable() { CommonDefine::UpdateControl.Add(this, &PlayerController::UpdateControl); }
 
 void PlayerController::OnDisable() {
     CommonDefine::UpdateControl.Remove(this, &PlayerController::UpdateControl);
@@ -396,9 +386,7 @@ void PlayerController::Update() {
 void PlayerController::PlayerAppear(bool checkShowTutorial) {
     if (PlayerInhaleController* zone = PlayerInHale.get()) zone->gameObject().SetActive(false);
     PlayAnimation("Move_%02d");
-    // A dash or a double tap cut short by the death would otherwise stay set for good, and the dash
-    // button dimmed by it would stay dim until the next dash.
-    if (UIJoyStick* js = JoyStick.get()) js->SetActiveBtnDash(true);
+    // A dash or a double tap cut short by the death would otherwise stay set for good.
     IsDashing = false;
     IsTapping = false;
 
@@ -413,8 +401,7 @@ void PlayerController::PlayerAppear(bool checkShowTutorial) {
     PlaySound(AudiosName::SE_JUMPTOWATER);
 
     engine::tween::Sequence()
-        .Append(engine::tween::LocalMove(transform(), glm::vec3(0.f), kDropSeconds)
-                    .SetEase(engine::tween::Ease::OutBack))
+        .Append(engine::tween::LocalMove(transform(), glm::vec3(0.f), kDropSeconds).SetEase(engine::tween::Ease::OutBack))
         .AppendCallback([this, checkShowTutorial] {
             GameManager* gm = Stage();
             if (gm) {
@@ -455,18 +442,10 @@ float PlayerController::GetFactorExperienceByStage() const {
 float PlayerController::GetExperienceByFish(FishSize fish) const {
     float base = 0.f;
     switch (fish) {
-        case FishSize::Small:
-            base = 1.f;
-            break;
-        case FishSize::Normal:
-            base = 2.f;
-            break;
-        case FishSize::Big:
-            base = 2.2f;
-            break;
-        case FishSize::Monster:
-            base = 8.f;
-            break;
+        case FishSize::Small: base = 1.f; break;
+        case FishSize::Normal: base = 2.f; break;
+        case FishSize::Big: base = 2.2f; break;
+        case FishSize::Monster: base = 8.f; break;
     }
     const float d = fish == _playerSize ? 1.f : 2.f;
     return GetFactorExperienceByStage() * base / d;
@@ -614,8 +593,7 @@ void PlayerController::ChargeAbility() {
 bool PlayerController::CanSuck() {
     if (_isDead || InhaleActive()) return false;
     if (_playerIndex == 1) {
-        if (GameManager* gm = Stage())
-            gm->AddText("Can't use Ability", engine::Color{1.f, 0.f, 0.f, 1.f}, 0.75f);
+        if (GameManager* gm = Stage()) gm->AddText("Can't use Ability", engine::Color{1.f, 0.f, 0.f, 1.f}, 0.75f);
         return false;
     }
     if (CountAbilityTime / AbilityTime < 0.5f) {
@@ -673,10 +651,8 @@ void PlayerController::GetPufferFishNeedle(bool isMoveToLeft) {
     const float s = isMoveToLeft ? -1.f : 1.f;
     const float hx = SizeOffset.x * 0.5f * SizeOffsetFactor.x;
     const float hy = SizeOffset.y * 0.5f * SizeOffsetFactor.y;
-    DesiredPlayerPosition.x =
-        std::min(LimitHorizontal.y - hx, std::max(LimitHorizontal.x + hx, pos.x + s * push.x * kPufferPush));
-    DesiredPlayerPosition.y =
-        std::min(LimitVertical.y - hy, std::max(LimitVertical.x + hy, pos.y + s * push.y * kPufferPush));
+    DesiredPlayerPosition.x = std::min(LimitHorizontal.y - hx, std::max(LimitHorizontal.x + hx, pos.x + s * push.x * kPufferPush));
+    DesiredPlayerPosition.y = std::min(LimitVertical.y - hy, std::max(LimitVertical.x + hy, pos.y + s * push.y * kPufferPush));
     DesiredPlayerPosition.z = pos.z + push.z;
     engine::tween::Move(transform(), DesiredPlayerPosition, kPufferSeconds)
         .SetEase(engine::tween::Ease::OutSine)
@@ -760,11 +736,13 @@ void PlayerController::Revive() {
 
     gameObject().SetActive(true);
     SetJoystickObjectActive(ControlType == game::ControlType::JoySticks);
-    if (UIJoyStick* js = JoyStick.get()) js->SetActiveJoyStick(false);
+    if (UIJoyStick* js = JoyStick.get()) {
+        js->SetActiveJoyStick(false);
+        // A death mid-dash ended the dash before it lit its button again.
+        js->SetActiveBtnDash(true);
+    }
 
-    const float factor = _playerSize == FishSize::Big      ? _bigSize
-                         : _playerSize == FishSize::Normal ? _normalSize
-                                                           : 1.f;
+    const float factor = _playerSize == FishSize::Big ? _bigSize : _playerSize == FishSize::Normal ? _normalSize : 1.f;
     transform().SetLocalScale(_startupScale * factor);
 
     if (engine::SpriteRenderer* sr = _spriteRenderer.get()) sr->color = _startColor;
@@ -810,8 +788,7 @@ void PlayerController::Reflect(engine::TypeInfo<PlayerController>& t) {
         .Field("PlayerInHale", &P::PlayerInHale)
         .Property("AbilityTime", [](const P&) { return AbilityTime; })
         .Field("CountAbilityTime", &P::CountAbilityTime)
-        .Property(
-            "moveSpeed", [](const P&) { return moveSpeed; }, [](P&, float v) { moveSpeed = v; })
+        .Property("moveSpeed", [](const P&) { return moveSpeed; }, [](P&, float v) { moveSpeed = v; })
         .Field("MoveSpeed", &P::MoveSpeed)
         .Field("_factorSpeed", &P::_factorSpeed)
         .Field("_MaxSpeedItemFactor", &P::_MaxSpeedItemFactor)

@@ -33,12 +33,8 @@ void PlayerEatControl::Touch(engine::Collider2D& other) {
     }
 }
 
-void PlayerEatControl::OnTriggerEnter2D(engine::Collider2D& other) {
-    Touch(other);
-}
-void PlayerEatControl::OnTriggerStay2D(engine::Collider2D& other) {
-    Touch(other);
-}
+void PlayerEatControl::OnTriggerEnter2D(engine::Collider2D& other) { Touch(other); }
+void PlayerEatControl::OnTriggerStay2D(engine::Collider2D& other) { Touch(other); }
 
 void PlayerEatControl::Reflect(engine::TypeInfo<PlayerEatControl>& t) {
     t.Field("_player", &PlayerEatControl::_player);

@@ -48,12 +48,8 @@ void PlayerInhaleController::Pull(engine::Collider2D& other, float stepTime) {
     t.SetPosition(t.position() + to / len * PullSpeed * stepTime);
 }
 
-void PlayerInhaleController::OnTriggerEnter2D(engine::Collider2D& other) {
-    Pull(other, engine::Time::deltaTime());
-}
-void PlayerInhaleController::OnTriggerStay2D(engine::Collider2D& other) {
-    Pull(other, engine::Time::deltaTime());
-}
+void PlayerInhaleController::OnTriggerEnter2D(engine::Collider2D& other) { Pull(other, engine::Time::deltaTime()); }
+void PlayerInhaleController::OnTriggerStay2D(engine::Collider2D& other) { Pull(other, engine::Time::deltaTime()); }
 
 void PlayerInhaleController::Reflect(engine::TypeInfo<PlayerInhaleController>& t) {
     t.Method("Pull", [](PlayerInhaleController& z, engine::Collider2D* other, float stepTime) {

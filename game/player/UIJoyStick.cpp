@@ -39,9 +39,7 @@ void UIJoyStick::Awake() {
     posDivision = ClampRadius > 0.f ? 1.f / ClampRadius : 0.f;
 }
 
-glm::vec3 UIJoyStick::MoveInput() const {
-    return {joyStickPosX, joyStickPosY, 0.f};
-}
+glm::vec3 UIJoyStick::MoveInput() const { return {joyStickPosX, joyStickPosY, 0.f}; }
 
 void UIJoyStick::SetActive(bool value) {
     _isActive = value;
@@ -81,17 +79,13 @@ void UIJoyStick::DashButtonTouched() {
     if (auto* player = dynamic_cast<PlayerController*>(manager->Player())) player->MakePlayerDash();
 }
 
-void UIJoyStick::CallPress(bool value) {
-    OnPress(value);
-}
+void UIJoyStick::CallPress(bool value) { OnPress(value); }
 
 void UIJoyStick::ReleaseJoystickTouch() {
     // The joystick keeps no touch of its own to give up: the UI camera ends the press when the finger lifts.
 }
 
-bool UIJoyStick::CanHandle() const {
-    return isActiveAndEnabled() && target.IsAlive();
-}
+bool UIJoyStick::CanHandle() const { return isActiveAndEnabled() && target.IsAlive(); }
 
 engine::UIPanel* UIJoyStick::FindPanel() {
     if (!mPanel.IsAlive() && target.IsAlive()) mPanel = engine::UIPanel::Find(*target);
@@ -112,8 +106,7 @@ void UIJoyStick::OnPress(bool pressed) {
     if (pressed) {
         if (restrictWithinPanel) {
             if (!FindPanel()) restrictWithinPanel = false;
-            if (restrictWithinPanel)
-                mBounds = engine::UIMath::CalculateRelativeBounds(mPanel->transform(), *target);
+            if (restrictWithinPanel) mBounds = engine::UIMath::CalculateRelativeBounds(mPanel->transform(), *target);
         }
         mScroll = 0.f;
         mMomentum = glm::vec3(0.f);

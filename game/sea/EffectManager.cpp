@@ -43,9 +43,7 @@ constexpr float kRadToDeg = 57.29578f;
 constexpr float kPopupGrowDuration = 0.15f;
 constexpr float kPopupLife = 0.9f;
 
-GameManager* Stage() {
-    return SceneSingleton<GameManager>::Instance();
-}
+GameManager* Stage() { return SceneSingleton<GameManager>::Instance(); }
 
 int CapturedScore() {
     const GameManager* manager = Stage();
@@ -75,9 +73,7 @@ glm::vec3 EffectManager::UIPointOf(glm::vec3 world, const engine::Transform* par
     return parent ? parent->InverseTransformPoint(interfaceWorld) : interfaceWorld;
 }
 
-void EffectManager::SetScoreText(engine::UILabel* text) {
-    _scoreText = text;
-}
+void EffectManager::SetScoreText(engine::UILabel* text) { _scoreText = text; }
 
 void EffectManager::SetWarningText(engine::UISprite* img, engine::GameObject* arrow) {
     _monsterWaningMark = img;
@@ -89,8 +85,7 @@ void EffectManager::SetWarningText(engine::UISprite* img, engine::GameObject* ar
 
 engine::UILabel* EffectManager::CopyScoreText() {
     if (!_scoreText.IsAlive()) return nullptr;
-    engine::GameObject* copy =
-        engine::Instantiate(_scoreText->gameObject(), _scoreText->transform().parent());
+    engine::GameObject* copy = engine::Instantiate(_scoreText->gameObject(), _scoreText->transform().parent());
     if (!copy) return nullptr;
     copy->SetActive(true);
     return copy->GetComponent<engine::UILabel>();
@@ -124,8 +119,7 @@ void EffectManager::AddEffectScoreFrom(glm::vec3 from, glm::vec3 to, int score, 
     AddRandomEffect(sizeofFish);
 }
 
-void EffectManager::AddTextEffectTo(glm::vec3 from, glm::vec3 to, const std::string& text,
-                                    float factorScale) {
+void EffectManager::AddTextEffectTo(glm::vec3 from, glm::vec3 to, const std::string& text, float factorScale) {
     engine::UILabel* label = CopyScoreText();
     if (!label) return;
     const int captured = CapturedScore();
@@ -140,8 +134,7 @@ void EffectManager::AddTextEffectTo(glm::vec3 from, glm::vec3 to, const std::str
     engine::tween::Sequence()
         .Append(engine::tween::Scale(t, factorScale, kPopDuration))
         .Join(engine::tween::LocalMoveY(t, start.y + kScoreRise, kPopDuration))
-        .Insert(kFlyStart,
-                engine::tween::LocalMove(t, to, kToFlyDuration).SetEase(engine::tween::Ease::OutSine))
+        .Insert(kFlyStart, engine::tween::LocalMove(t, to, kToFlyDuration).SetEase(engine::tween::Ease::OutSine))
         .InsertCallback(kToEnd,
                         [copy, captured] {
                             UpdateStageLabel(captured);
@@ -202,25 +195,17 @@ void EffectManager::AddTextEffectFadeTo(glm::vec3 from, glm::vec3 to, const std:
 void EffectManager::AddRandomEffect(FishSize sizeofFish) {
     const std::vector<engine::Ref<engine::GameObject>>* list = nullptr;
     switch (sizeofFish) {
-        case FishSize::Small:
-            list = &_listSmall;
-            break;
-        case FishSize::Normal:
-            list = &_listNormal;
-            break;
-        case FishSize::Big:
-            list = &_listBig;
-            break;
-        default:
-            return;
+        case FishSize::Small: list = &_listSmall; break;
+        case FishSize::Normal: list = &_listNormal; break;
+        case FishSize::Big: list = &_listBig; break;
+        default: return;
     }
     if (list->empty()) return;
     if (engine::Random::Range(0, 100) < PopupThreshold) return;
 
     for (const auto& templ : *list)
         if (templ.IsAlive()) templ->SetActive(false);
-    const auto& chosen =
-        (*list)[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(list->size())))];
+    const auto& chosen = (*list)[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(list->size())))];
     if (!chosen.IsAlive()) return;
     engine::GameObject* copy = engine::Instantiate(*chosen, &transform());
     if (!copy) return;
@@ -245,8 +230,7 @@ void EffectManager::AddRandomEffect(FishSize sizeofFish) {
         .SetTarget(copy);
 }
 
-engine::GameObject* EffectManager::CopyParticle(const engine::Ref<engine::GameObject>& templ,
-                                                glm::vec3 atPos) {
+engine::GameObject* EffectManager::CopyParticle(const engine::Ref<engine::GameObject>& templ, glm::vec3 atPos) {
     if (!templ.IsAlive()) return nullptr;
     engine::GameObject* copy = engine::Instantiate(*templ, &transform());
     if (!copy) return nullptr;
@@ -256,17 +240,12 @@ engine::GameObject* EffectManager::CopyParticle(const engine::Ref<engine::GameOb
     return copy;
 }
 
-void EffectManager::AddParticleEat(glm::vec3 atPos) {
-    CopyParticle(_particleEat, atPos);
-}
+void EffectManager::AddParticleEat(glm::vec3 atPos) { CopyParticle(_particleEat, atPos); }
 
-void EffectManager::AddParticlePearl(glm::vec3 atPos) {
-    CopyParticle(_particlePearl, atPos);
-}
+void EffectManager::AddParticlePearl(glm::vec3 atPos) { CopyParticle(_particlePearl, atPos); }
 
 void EffectManager::AddWarningMark(engine::Transform* target) {
-    if (SoundManager* sound = Singleton<SoundManager>::Instance())
-        sound->PlaySound(AudiosName::SE_MONSTERFISH, false);
+    if (SoundManager* sound = Singleton<SoundManager>::Instance()) sound->PlaySound(AudiosName::SE_MONSTERFISH, false);
     if (!target || !_monsterWaningMark.IsAlive()) return;
 
     engine::Transform& templ = _monsterWaningMark->transform();

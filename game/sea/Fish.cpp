@@ -17,9 +17,7 @@ namespace game {
 
 namespace {
 
-GameManager* Stage() {
-    return SceneSingleton<GameManager>::Instance();
-}
+GameManager* Stage() { return SceneSingleton<GameManager>::Instance(); }
 
 }  // namespace
 
@@ -42,22 +40,16 @@ void Fish::OnDestroy() {
     engine::tween::Kill(this);
 }
 
-FishAnimator* Fish::GetFishAnimator() const {
-    return _fishAnimator.IsAlive() ? _fishAnimator.get() : nullptr;
-}
+FishAnimator* Fish::GetFishAnimator() const { return _fishAnimator.IsAlive() ? _fishAnimator.get() : nullptr; }
 
 // ---- setup ----
 
 float Fish::MarginFor(FishSize size, float monsterMargin) {
     switch (size) {
-        case FishSize::Small:
-            return 1.5f;
-        case FishSize::Normal:
-            return 2.5f;
-        case FishSize::Big:
-            return 3.5f;
-        case FishSize::Monster:
-            return monsterMargin;
+        case FishSize::Small: return 1.5f;
+        case FishSize::Normal: return 2.5f;
+        case FishSize::Big: return 3.5f;
+        case FishSize::Monster: return monsterMargin;
     }
     return 1.5f;
 }
@@ -219,9 +211,7 @@ void Fish::DiscardDefense() {
     if (FishAnimator* animator = GetFishAnimator()) animator->RunAnimationFromDefenseToNormal();
 }
 
-bool Fish::CanReaction() const {
-    return !_isDead && !IsOnDefenseState && !_isStun;
-}
+bool Fish::CanReaction() const { return !_isDead && !IsOnDefenseState && !_isStun; }
 
 void Fish::Eat() {
     if (FishAnimator* animator = GetFishAnimator()) animator->RunAnimationEat();
@@ -262,13 +252,9 @@ void Fish::Die(glm::vec3 position, float duration, bool byPlayer) {
         });
 }
 
-void Fish::DeadInto(glm::vec3 position, float duration) {
-    Die(position, duration, true);
-}
+void Fish::DeadInto(glm::vec3 position, float duration) { Die(position, duration, true); }
 
-void Fish::DeadByAnotherFish(glm::vec3 position, float duration) {
-    Die(position, duration, false);
-}
+void Fish::DeadByAnotherFish(glm::vec3 position, float duration) { Die(position, duration, false); }
 
 void Fish::DeadImmediately() {
     if (_isDead) return;
@@ -299,13 +285,9 @@ void Fish::GoOutSide() {
 
 // ---- queries ----
 
-bool Fish::IsVisible() const {
-    return _renderer.IsAlive() && _renderer->isVisible();
-}
+bool Fish::IsVisible() const { return _renderer.IsAlive() && _renderer->isVisible(); }
 
-bool Fish::GetFlipX() const {
-    return _renderer.IsAlive() && _renderer->flipX;
-}
+bool Fish::GetFlipX() const { return _renderer.IsAlive() && _renderer->flipX; }
 
 // ---- registration ----
 
@@ -323,8 +305,7 @@ void Fish::Reflect(engine::TypeInfo<Fish>& t) {
         .Field("_RunSpeedFactor", &Fish::_RunSpeedFactor)
         // How many handlers each event holds.
         .Property("FishDead", [](const Fish& f) { return static_cast<int>(f.FishDead.Count()); })
-        .Property("ToLimitHorizontal",
-                  [](const Fish& f) { return static_cast<int>(f.ToLimitHorizontal.Count()); })
+        .Property("ToLimitHorizontal", [](const Fish& f) { return static_cast<int>(f.ToLimitHorizontal.Count()); })
         // Whether the flip routine is running.
         .Property("_flipCourotine", [](const Fish& f) { return f._flipCourotine.IsRunning(); })
         .Field("_renderer", &Fish::_renderer)

@@ -43,6 +43,24 @@ protected:
         return item->transform().position().x - panel->worldClipCenter().x;
     }
     void Settle() { Frames(180); }
+    // Presses on the window's centre and drags `steps` frames of `stepX` pixels each; returns the finger.
+    glm::vec2 PressAndDrag(float stepX, int steps) {
+        glm::vec2 at = Px(0, 0);
+        input.PointerDown(at.x, at.y);
+        Frames();
+        for (int i = 0; i < steps; ++i) {
+            at.x += stepX;
+            input.PointerMove(at.x, at.y);
+            Frames();
+        }
+        return at;
+    }
+    void Tap(glm::vec2 at) {
+        input.PointerDown(at.x, at.y);
+        Frames();
+        input.PointerUp(at.x, at.y);
+        Frames();
+    }
 
     UIPanel* panel = nullptr;
     UIScrollView* scroll = nullptr;
@@ -61,14 +79,7 @@ TEST_F(CarouselTest, AfterADragTheNearestEntryComesToTheCentre) {
     EXPECT_FLOAT_EQ(items[2]->transform().localPosition().x, 400.f);
 
     // Drag 230 pixels to the left, slowly, hold still, let go.
-    glm::vec2 at = Px(0, 0);
-    input.PointerDown(at.x, at.y);
-    Frames();
-    for (int i = 0; i < 10; ++i) {
-        at.x -= 23.f;
-        input.PointerMove(at.x, at.y);
-        Frames();
-    }
+    const glm::vec2 at = PressAndDrag(-23.f, 10);
     EXPECT_TRUE(scroll->isDragging());
     EXPECT_NEAR(OffsetFromCentre(items[1]), -30.f, 1e-3f);
     Frames(20);
@@ -91,14 +102,7 @@ TEST_F(CarouselTest, AfterADragTheNearestEntryComesToTheCentre) {
 
 TEST_F(CarouselTest, AFlickGlidesOnBeforeTheCentreIsChosen) {
     Frames();
-    glm::vec2 at = Px(0, 0);
-    input.PointerDown(at.x, at.y);
-    Frames();
-    for (int i = 0; i < 3; ++i) {
-        at.x -= 30.f;
-        input.PointerMove(at.x, at.y);
-        Frames();
-    }
+    const glm::vec2 at = PressAndDrag(-30.f, 3);
     input.PointerUp(at.x, at.y);
     Frames();
     // Moved only 90: held still, the first entry would be nearest. The glide picks a later one.
@@ -112,14 +116,7 @@ TEST_F(CarouselTest, WithoutCentringContentSpringsBackInsideTheWindow) {
     Frames();
     // At rest the content's left edge (-90) already leaves a gap at the window's (-150). Dragging it
     // further right, 200 pixels, takes it further out of line: it follows at half speed.
-    glm::vec2 at = Px(0, 0);
-    input.PointerDown(at.x, at.y);
-    Frames();
-    for (int i = 0; i < 10; ++i) {
-        at.x += 20.f;
-        input.PointerMove(at.x, at.y);
-        Frames();
-    }
+    const glm::vec2 at = PressAndDrag(20.f, 10);
     EXPECT_NEAR(items[0]->transform().position().x, 100.f, 1e-3f);
     Frames(20);
     input.PointerUp(at.x, at.y);
@@ -130,16 +127,9 @@ TEST_F(CarouselTest, WithoutCentringContentSpringsBackInsideTheWindow) {
 
 TEST_F(CarouselTest, ATapOnAnEntryDoesNotCutAPageShort) {
     Settle();
-    const glm::vec2 at = Px(0, 0);
-    const auto tap = [&] {
-        input.PointerDown(at.x, at.y);
-        Frames();
-        input.PointerUp(at.x, at.y);
-        Frames();
-    };
 
     // At rest a tap moves nothing and chooses nothing.
-    tap();
+    Tap(Px(0, 0));
     EXPECT_EQ(centredLog, std::vector<std::string>{"Item0"});
     EXPECT_NEAR(OffsetFromCentre(items[0]), 0.f, 1e-3f);
 
@@ -147,7 +137,7 @@ TEST_F(CarouselTest, ATapOnAnEntryDoesNotCutAPageShort) {
     center->CenterOn(items[2]->transform());
     Frames(5);
     ASSERT_GT(std::abs(OffsetFromCentre(items[2])), 20.f);
-    tap();
+    Tap(Px(0, 0));
     Settle();
     EXPECT_EQ(center->centeredObject(), items[2]);
     EXPECT_NEAR(OffsetFromCentre(items[2]), 0.f, 0.5f);
@@ -156,24 +146,14 @@ TEST_F(CarouselTest, ATapOnAnEntryDoesNotCutAPageShort) {
 TEST_F(CarouselTest, ATapDuringTheSpringBackStillEndsInsideTheWindow) {
     center->SetEnabled(false);
     Frames();
-    glm::vec2 at = Px(0, 0);
-    input.PointerDown(at.x, at.y);
-    Frames();
-    for (int i = 0; i < 10; ++i) {
-        at.x += 20.f;
-        input.PointerMove(at.x, at.y);
-        Frames();
-    }
+    const glm::vec2 at = PressAndDrag(20.f, 10);
     Frames(20);
     input.PointerUp(at.x, at.y);
     Frames(3);  // springing back, far from the edge yet
     const float caughtAt = items[0]->transform().position().x;
     ASSERT_GT(caughtAt - 90.f, -100.f);
     // A tap on the first entry, inside the window.
-    const glm::vec2 entry = Px(caughtAt - 80.f, 0);
-    input.PointerDown(entry.x, entry.y);
-    Frames();
-    input.PointerUp(entry.x, entry.y);
+    Tap(Px(caughtAt - 80.f, 0));
     Settle();
     EXPECT_NEAR(items[0]->transform().position().x - 90.f, -150.f, 0.5f);
 }

@@ -78,8 +78,7 @@ protected:
         auto* gm = GameObject::Create("GameManager")->AddComponent<GameManager>();
         gm->LimitHorizontal = kHorizontal;
         gm->LimitVertical = kVertical;
-        auto r =
-            engine::ClassSlot<GameManager>::info->SetMember(*gm, "_playerController", "Player:StandInPlayer");
+        auto r = engine::ClassSlot<GameManager>::info->SetMember(*gm, "_playerController", "Player:StandInPlayer");
         EXPECT_TRUE(r) << r.message();
         return *gm;
     }
@@ -93,8 +92,7 @@ protected:
         _background = GameObject::Create("Background");
         _background->transform().SetPosition({3.f, 1.f, 5.f});
         auto* follow = g->AddComponent<game::CameraFollowPlayer>();
-        auto r = engine::ClassSlot<game::CameraFollowPlayer>::info->SetMember(*follow, "_parrallaxBg",
-                                                                              "Background:Transform");
+        auto r = engine::ClassSlot<game::CameraFollowPlayer>::info->SetMember(*follow, "_parrallaxBg", "Background:Transform");
         EXPECT_TRUE(r) << r.message();
         return *follow;
     }
@@ -154,9 +152,12 @@ TEST_F(CameraFollowTest, TheViewStopsAtEveryEdgeOfThePlayAreaWhileTheFishGoesOn)
     };
     // A 20 x 10 view in a 40 x 20 play area: its centre stays within x -10..10 and y -5..5.
     const std::vector<Case> cases = {
-        {"right", {100.f, 0.f, 0.f}, {10.f, 0.f}},    {"left", {-100.f, 0.f, 0.f}, {-10.f, 0.f}},
-        {"top", {0.f, 100.f, 0.f}, {0.f, 5.f}},       {"bottom", {0.f, -100.f, 0.f}, {0.f, -5.f}},
-        {"corner", {30.f, -30.f, 0.f}, {10.f, -5.f}}, {"inside", {7.f, 3.f, 0.f}, {5.f, 2.f}},
+        {"right", {100.f, 0.f, 0.f}, {10.f, 0.f}},
+        {"left", {-100.f, 0.f, 0.f}, {-10.f, 0.f}},
+        {"top", {0.f, 100.f, 0.f}, {0.f, 5.f}},
+        {"bottom", {0.f, -100.f, 0.f}, {0.f, -5.f}},
+        {"corner", {30.f, -30.f, 0.f}, {10.f, -5.f}},
+        {"inside", {7.f, 3.f, 0.f}, {5.f, 2.f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edge);

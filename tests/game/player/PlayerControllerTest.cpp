@@ -59,9 +59,7 @@ public:
     std::vector<std::string> calls;
     std::vector<float> ability;
     void AddListener() override {}
-    void ShowGameOver(bool value) override {
-        calls.push_back(std::string("ShowGameOver ") + (value ? "1" : "0"));
-    }
+    void ShowGameOver(bool value) override { calls.push_back(std::string("ShowGameOver ") + (value ? "1" : "0")); }
     void ShowGameClear() override { calls.push_back("ShowGameClear"); }
     void CheckShowTutorial() override { calls.push_back("CheckShowTutorial"); }
     void UpdateAbilityProcess(float value) override { ability.push_back(value); }
@@ -93,8 +91,7 @@ public:
     void AddEffectScoreFrom(glm::vec3, glm::vec3, int, FishSize) override {}
     void AddTextEffect(glm::vec3, const std::string&, Color, float) override {}
     void AddTextEffectTo(glm::vec3, glm::vec3, const std::string&, float) override {}
-    void AddTextEffectFadeTo(glm::vec3, glm::vec3, const std::string& text, Color color,
-                             float scale) override {
+    void AddTextEffectFadeTo(glm::vec3, glm::vec3, const std::string& text, Color color, float scale) override {
         texts.push_back({text, color, scale});
     }
 };
@@ -103,9 +100,7 @@ public:
 // the pickups' name only when they are absent.
 class PlayerTestPickup : public engine::Behaviour {
 public:
-    static void Reflect(engine::TypeInfo<PlayerTestPickup>& t) {
-        t.Field("TypeOfItem", &PlayerTestPickup::TypeOfItem);
-    }
+    static void Reflect(engine::TypeInfo<PlayerTestPickup>& t) { t.Field("TypeOfItem", &PlayerTestPickup::TypeOfItem); }
     game::ItemType TypeOfItem = game::ItemType::None;
 };
 
@@ -171,9 +166,8 @@ protected:
     // shield (on), poison bar under its holder (off), and a 1 x 0.5 sprite.
     PlayerController& Build(bool withMermaid = false) {
         GameObject* limits = GameObject::Create("Limits");
-        for (auto [name, at] :
-             {std::pair{"Left", glm::vec3(-20, 0, 0)}, std::pair{"Right", glm::vec3(20, 0, 0)},
-              std::pair{"Top", glm::vec3(0, 10, 0)}, std::pair{"Bottom", glm::vec3(0, -10, 0)}})
+        for (auto [name, at] : {std::pair{"Left", glm::vec3(-20, 0, 0)}, std::pair{"Right", glm::vec3(20, 0, 0)},
+                                std::pair{"Top", glm::vec3(0, 10, 0)}, std::pair{"Bottom", glm::vec3(0, -10, 0)}})
             GameObject::Create(name, &limits->transform())->transform().SetPosition(at);
 
         _hud = GameObject::Create("Hud")->AddComponent<PlayerTestHud>();
@@ -205,8 +199,7 @@ protected:
 
         GameObject* badge = GameObject::Create("Yummy", &_fish->transform());
         badge->AddComponent<game::FollowTarget>();
-        for (const char* n : {"YSmall", "YNormal", "YBig", "YMonster"})
-            GameObject::Create(n, &badge->transform());
+        for (const char* n : {"YSmall", "YNormal", "YBig", "YMonster"}) GameObject::Create(n, &badge->transform());
 
         _shield = GameObject::Create("Shield", &_fish->transform());
         GameObject* holder = GameObject::Create("PoisonHolder");
@@ -319,20 +312,13 @@ struct ExperienceCase {
 TEST_F(PlayerControllerTest, ExperienceOfAFishFollowsTheStageFactorAndHalvesForOtherSizes) {
     PlayerController& p = Build();
     const ExperienceCase cases[] = {
-        {1, FishSize::Normal, FishSize::Small, 0.5f},
-        {1, FishSize::Normal, FishSize::Normal, 2.f},
-        {37, FishSize::Normal, FishSize::Small, 0.3f},
-        {37, FishSize::Normal, FishSize::Normal, 1.2f},
-        {8, FishSize::Big, FishSize::Big, 2.2f},
-        {9, FishSize::Big, FishSize::Monster, 3.6f},
-        {16, FishSize::Small, FishSize::Small, 0.9f},
-        {17, FishSize::Small, FishSize::Normal, 0.85f},
-        {20, FishSize::Big, FishSize::Normal, 0.85f},
-        {21, FishSize::Big, FishSize::Big, 1.65f},
-        {30, FishSize::Small, FishSize::Big, 0.825f},
-        {31, FishSize::Monster, FishSize::Monster, 5.6f},
-        {36, FishSize::Small, FishSize::Small, 0.7f},
-        {40, FishSize::Small, FishSize::Monster, 2.4f},
+        {1, FishSize::Normal, FishSize::Small, 0.5f},   {1, FishSize::Normal, FishSize::Normal, 2.f},
+        {37, FishSize::Normal, FishSize::Small, 0.3f},  {37, FishSize::Normal, FishSize::Normal, 1.2f},
+        {8, FishSize::Big, FishSize::Big, 2.2f},        {9, FishSize::Big, FishSize::Monster, 3.6f},
+        {16, FishSize::Small, FishSize::Small, 0.9f},   {17, FishSize::Small, FishSize::Normal, 0.85f},
+        {20, FishSize::Big, FishSize::Normal, 0.85f},   {21, FishSize::Big, FishSize::Big, 1.65f},
+        {30, FishSize::Small, FishSize::Big, 0.825f},   {31, FishSize::Monster, FishSize::Monster, 5.6f},
+        {36, FishSize::Small, FishSize::Small, 0.7f},   {40, FishSize::Small, FishSize::Monster, 2.4f},
         {1, FishSize::Small, static_cast<FishSize>(7), 0.f},
     };
     for (const ExperienceCase& c : cases) {
@@ -431,8 +417,7 @@ TEST_F(PlayerControllerTest, TwelveQuickMealsReachTheTopWithBothFanfaresOnce) {
     std::vector<std::string> sounds;
     for (int i = 1; i <= 13; ++i) {
         p.EatStarFish();
-        for (const std::string& s : Sounds())
-            sounds.push_back(std::to_string(p.GetFrenzyTextLevel()) + " " + s);
+        for (const std::string& s : Sounds()) sounds.push_back(std::to_string(p.GetFrenzyTextLevel()) + " " + s);
     }
     EXPECT_EQ(p.GetFrenzyTextLevel(), 12);
     EXPECT_EQ(Count(sounds, "6 SE_MadnessEating"), 1);
@@ -651,8 +636,7 @@ TEST_F(PlayerControllerTest, TheInhaleZonePullsFishAndStarfishButNotPearls) {
     fish.transform().SetPosition(zone + glm::vec3(0.f, 1.f, 0.f));
     star.transform().SetPosition(zone + glm::vec3(1.f, 0.f, 0.f));
 
-    for (GameObject* g : {&fish, &star, &pearl, other})
-        _inhale->Pull(*g->GetComponent<engine::CircleCollider2D>(), 0.1f);
+    for (GameObject* g : {&fish, &star, &pearl, other}) _inhale->Pull(*g->GetComponent<engine::CircleCollider2D>(), 0.1f);
     EXPECT_NEAR(fish.transform().position().y, zone.y + 1.f - 0.75f, 1e-5f);
     EXPECT_NEAR(star.transform().position().x, zone.x + 1.f - 0.75f, 1e-5f);
     EXPECT_NEAR(pearl.transform().position().x, zone.x - 1.f, 1e-6f);
@@ -976,8 +960,7 @@ TEST_F(PlayerControllerTest, ReviveGoesBackToTheLastThresholdKeepsTheSizeAndDrop
 TEST_F(PlayerControllerTest, PoisonTintsInvertsAndShowsTheBarForFourSecondsFromTheLastMeal) {
     PlayerController& p = Landed();
     p.GetPoision();
-    EXPECT_EQ(_fish->GetComponent<engine::SpriteRenderer>()->color,
-              (Color{0.5921569f, 0.62352943f, 0.5058824f, 1.f}));
+    EXPECT_EQ(_fish->GetComponent<engine::SpriteRenderer>()->color, (Color{0.5921569f, 0.62352943f, 0.5058824f, 1.f}));
     EXPECT_EQ(FactorSpeed(), -1.f);
     EXPECT_TRUE(_holder->activeSelf());
     EXPECT_NEAR(_holder->transform().position().y, FishAt().y + 0.5f, 1e-5f);
@@ -1067,65 +1050,22 @@ TEST_F(PlayerControllerTest, TheMermaidIsOffUntilTheClearSwitchesHerOn) {
 
 TEST_F(PlayerControllerTest, EveryNamedMemberIsRegistered) {
     PlayerController& p = Build();
-    for (const char* name : {"JoyStick",
-                             "_lastJoystickX",
-                             "_lastDirectionY",
-                             "LastTouchPos",
-                             "DesiredPlayerPosition",
-                             "IsTapping",
-                             "PlayerInHale",
-                             "AbilityTime",
-                             "CountAbilityTime",
-                             "moveSpeed",
-                             "MoveSpeed",
-                             "_factorSpeed",
-                             "_MaxSpeedItemFactor",
-                             "_shoulUpdate",
-                             "ShouldUpdate",
-                             "_isDead",
-                             "_isTouchedBegan",
-                             "_spriteRenderer",
-                             "_animator",
-                             "_playerIndex",
-                             "_playerSize",
-                             "SizeOfFish",
-                             "_nextSize",
-                             "_maximumExperience",
-                             "_currentExperience",
-                             "_startupScale",
-                             "_normalSize",
-                             "_bigSize",
-                             "_shouldGrowUp",
-                             "IsDashing",
-                             "_currentStage",
-                             "YummySprite",
-                             "ListYummyFishs",
-                             "_mermaid",
-                             "_timeCount",
-                             "_currentFrenzyTextLevel",
-                             "TimeUpdateText",
-                             "Max_Frenzy_Text",
-                             "_canBonusChompstorm",
-                             "_canBonusDoubleFrenzy",
-                             "PlayerLive",
-                             "_ShieldObj",
-                             "ControlType",
-                             "LimitHorizontal",
-                             "LimitVertical",
-                             "SizeOffset",
-                             "SizeOffsetFactor",
-                             "IsStun",
-                             "_speedUp",
-                             "_poisionObj",
-                             "_getPoision",
-                             "_startColor"})
+    for (const char* name :
+         {"JoyStick", "_lastJoystickX", "_lastDirectionY", "LastTouchPos", "DesiredPlayerPosition", "IsTapping",
+          "PlayerInHale", "AbilityTime", "CountAbilityTime", "moveSpeed", "MoveSpeed", "_factorSpeed",
+          "_MaxSpeedItemFactor", "_shoulUpdate", "ShouldUpdate", "_isDead", "_isTouchedBegan", "_spriteRenderer",
+          "_animator", "_playerIndex", "_playerSize", "SizeOfFish", "_nextSize", "_maximumExperience",
+          "_currentExperience", "_startupScale", "_normalSize", "_bigSize", "_shouldGrowUp", "IsDashing",
+          "_currentStage", "YummySprite", "ListYummyFishs", "_mermaid", "_timeCount", "_currentFrenzyTextLevel",
+          "TimeUpdateText", "Max_Frenzy_Text", "_canBonusChompstorm", "_canBonusDoubleFrenzy", "PlayerLive",
+          "_ShieldObj", "ControlType", "LimitHorizontal", "LimitVertical", "SizeOffset", "SizeOffsetFactor", "IsStun",
+          "_speedUp", "_poisionObj", "_getPoision", "_startColor"})
         EXPECT_TRUE(engine::ClassSlot<PlayerController>::info->GetMember(p, name).ok()) << name;
     EXPECT_EQ(Get(p, "_bigSize").get<float>(), 2.75f);
     EXPECT_EQ(Get(p, "_MaxSpeedItemFactor").get<float>(), 1.3f);
     EXPECT_EQ(Get(p, "ControlType"), "Swipe");
     EXPECT_TRUE(engine::ClassSlot<game::PlayerEatControl>::info->GetMember(*_mouth, "_player").ok());
-    auto r =
-        engine::ClassSlot<PlayerController>::info->Invoke(p, "GetExperienceByFish", json::array({"Small"}));
+    auto r = engine::ClassSlot<PlayerController>::info->Invoke(p, "GetExperienceByFish", json::array({"Small"}));
     ASSERT_TRUE(r) << r.message();
     EXPECT_FLOAT_EQ(r->get<float>(), 1.f);
 }

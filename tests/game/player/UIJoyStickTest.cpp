@@ -306,28 +306,10 @@ TEST_F(UIJoyStickTest, ScrollMomentumDriftsTheKnobInsideAPanel) {
 
 TEST_F(UIJoyStickTest, SceneDataNamesAreRegistered) {
     const engine::ClassInfo* info = engine::TypeRegistry::Find("UIJoyStick").value();
-    for (const char* name : {"joyStickPosX",
-                             "joyStickPosY",
-                             "posDivision",
-                             "target",
-                             "scale",
-                             "scrollWheelFactor",
-                             "restrictWithinPanel",
-                             "ClampRadius",
-                             "IsActive",
-                             "ButtonDash",
-                             "targetPosition",
-                             "strength",
-                             "ignoreTimeScale",
-                             "mThreshold",
-                             "mPressed",
-                             "mMomentum",
-                             "mScroll",
-                             "mPlane",
-                             "mBounds",
-                             "mLastPos",
-                             "mPanel",
-                             "_springUpdateCotourtine"}) {
+    for (const char* name : {"joyStickPosX", "joyStickPosY", "posDivision", "target", "scale", "scrollWheelFactor",
+                             "restrictWithinPanel", "ClampRadius", "IsActive", "ButtonDash", "targetPosition",
+                             "strength", "ignoreTimeScale", "mThreshold", "mPressed", "mMomentum", "mScroll", "mPlane", "mBounds",
+                             "mLastPos", "mPanel", "_springUpdateCotourtine"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(info->GetMember(*joy, name));
     }
