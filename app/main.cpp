@@ -30,7 +30,7 @@
 #include "engine/render/ScreenshotService.h"
 #include "engine/scene/Resources.h"
 #include "engine/store/DataFolder.h"
-#include "engine/time/Runtime.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/time/Time.h"
 #include "game/autoplay/AutoPilot.h"
 #include "game/autoplay/StageRun.h"

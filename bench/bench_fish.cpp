@@ -38,7 +38,7 @@
 #include "engine/scene/Resources.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/store/Prefs.h"
-#include "engine/time/Runtime.h"
+#include "engine/runtime/Runtime.h"
 #include "game/player/PlayerController.h"
 #include "game/sea/Fish.h"
 #include "game/sea/FishAnimator.h"

@@ -8,7 +8,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/scene/Resources.h"
-#include "engine/time/Runtime.h"
+#include "engine/runtime/Runtime.h"
 
 using namespace engine;
 

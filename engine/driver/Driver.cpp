@@ -13,7 +13,7 @@
 #include "engine/render/Screen.h"
 #include "engine/render/ScreenshotService.h"
 #include "engine/store/Prefs.h"
-#include "engine/time/Runtime.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/time/Time.h"
 
 namespace engine {

@@ -6,7 +6,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Ref.h"
 #include "engine/core/World.h"
-#include "engine/time/Runtime.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/time/Time.h"
 #include "game/autoplay/AutoPilot.h"
 #include "game/player/PlayerController.h"

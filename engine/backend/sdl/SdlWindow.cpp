@@ -10,7 +10,7 @@
 #include "engine/render/Screen.h"
 #include "engine/scene/Resources.h"
 #include "engine/time/Application.h"
-#include "engine/time/Runtime.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/time/Time.h"
 
 namespace engine {

@@ -18,7 +18,7 @@
 #include "engine/render/Screen.h"
 #include "engine/scene/Resources.h"
 #include "engine/store/Prefs.h"
-#include "engine/time/Runtime.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/time/Time.h"
 
 using namespace engine;

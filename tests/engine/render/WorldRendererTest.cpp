@@ -16,7 +16,7 @@
 #include "engine/render/Screen.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
-#include "engine/time/Runtime.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/time/Time.h"
 #include "tests/engine/render/SpriteFiles.h"
 #include "tests/engine/store/TempFolder.h"

@@ -12,7 +12,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Reflection.h"
 #include "engine/scene/Resources.h"
-#include "engine/time/Runtime.h"
+#include "engine/runtime/Runtime.h"
 
 namespace scenetest {
 

@@ -14,7 +14,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/render/Screen.h"
-#include "engine/time/Runtime.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/ui/Localization.h"
 #include "engine/ui/UICamera.h"
 #include "engine/ui/UIEventHandler.h"

@@ -13,7 +13,7 @@
 #include "engine/input/ScriptedInput.h"
 #include "engine/scene/Resources.h"
 #include "engine/store/Prefs.h"
-#include "engine/time/Runtime.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/time/Time.h"
 #include "game/autoplay/StageRun.h"
 #include "game/stage/SingletonRegistry.h"

@@ -18,7 +18,7 @@
 #include "engine/render/Screen.h"
 #include "engine/store/Prefs.h"
 #include "engine/time/Application.h"
-#include "engine/time/Runtime.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/time/Time.h"
 #include "game/player/CameraFollowPlayer.h"
 #include "game/player/CustomFollow.h"

@@ -15,7 +15,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Resources.h"
-#include "engine/time/Runtime.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/time/Time.h"
 #include "game/sea/AutoDestroy.h"
 #include "game/sea/DrawColliderGizmos.h"

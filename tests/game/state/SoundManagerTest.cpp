@@ -21,7 +21,7 @@
 #include "engine/core/Trace.h"
 #include "engine/scene/Resources.h"
 #include "engine/store/Prefs.h"
-#include "engine/time/Runtime.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/time/Time.h"
 #include "game/stage/Singleton.h"
 #include "game/stage/SingletonRegistry.h"

@@ -4,7 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/store/Prefs.h"
-#include "engine/time/Runtime.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/time/Time.h"
 #include "engine/ui/UIButton.h"
 #include "game/stage/SingletonRegistry.h"

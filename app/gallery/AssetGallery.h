@@ -34,7 +34,6 @@
 #include "engine/core/Ref.h"
 
 namespace engine {
-
 template <class T>
 class TypeInfo;
 class Animator;
@@ -43,6 +42,20 @@ class GameObject;
 class UIButton;
 class UILabel;
 class UISprite;
+}  // namespace engine
+
+// A viewer of the game's resources: it belongs to the app, not to the interface toolkit it is drawn with.
+namespace gallery {
+
+using engine::Animator;
+using engine::AudioSource;
+using engine::Behaviour;
+using engine::GameObject;
+using engine::Ref;
+using engine::TypeInfo;
+using engine::UIButton;
+using engine::UILabel;
+using engine::UISprite;
 
 class AssetGallery : public Behaviour {
 public:
@@ -145,4 +158,4 @@ private:
     std::string _playing;  // the clip path the source was last asked to play
 };
 
-}  // namespace engine
+}  // namespace gallery

@@ -1,4 +1,4 @@
-#include "engine/ui/AssetGallery.h"
+#include "app/gallery/AssetGallery.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -22,7 +22,9 @@
 #include "engine/ui/UIRoot.h"
 #include "engine/ui/UISprite.h"
 
-namespace engine {
+namespace gallery {
+
+using namespace engine;
 
 namespace fs = std::filesystem;
 
@@ -484,4 +486,4 @@ void AssetGallery::OnDestroy() {
     _soundButtons.clear();
 }
 
-}  // namespace engine
+}  // namespace gallery

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "UIFixture.h"
+#include "engine/ui/UIFixture.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Reflection.h"
@@ -14,11 +14,12 @@
 #include "engine/scene/SceneFixture.h"
 #include "engine/audio/SoundFiles.h"
 #include "engine/render/SpriteFiles.h"
-#include "engine/ui/AssetGallery.h"
+#include "app/gallery/AssetGallery.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UISprite.h"
 
 using namespace engine;
+using gallery::AssetGallery;
 using ::testing::ElementsAre;
 
 namespace {

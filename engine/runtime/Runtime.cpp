@@ -1,4 +1,4 @@
-#include "engine/time/Runtime.h"
+#include "engine/runtime/Runtime.h"
 
 #include "engine/core/MainThreadDispatcher.h"
 #include "engine/input/Input.h"
