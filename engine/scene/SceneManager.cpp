@@ -96,6 +96,11 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& 
     return op;
 }
 
+bool SceneManager::CanLoadScene(const std::string& name) {
+    const SceneManager* m = Current();
+    return m && m->BuildIndexOf(name) >= 0 && Resources::FindAsset("Scenes/" + name + ".json").has_value();
+}
+
 void SceneManager::ProcessPending() {
     std::vector<std::shared_ptr<AsyncOperation>> now;
     std::vector<std::shared_ptr<AsyncOperation>> later;

@@ -61,6 +61,9 @@ public:
     static Scene* GetActiveScene();
     static bool SetActiveScene(Scene* scene);
     static Scene* GetSceneByName(const std::string& name);
+    // True when `name` is in the build list and its file is in the assets: a load can be tried. (A file
+    // that is there but damaged still fails when it loads.)
+    static bool CanLoadScene(const std::string& name);
     static int sceneCount();
 
     // Loads now, whatever the point of the frame; true when the scene is loaded (else an error is logged).

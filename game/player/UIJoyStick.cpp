@@ -247,7 +247,12 @@ void UIJoyStick::Reflect(engine::TypeInfo<UIJoyStick>& t) {
         .Method("ReleaseJoystickTouch", &J::ReleaseJoystickTouch)
         .Method("OnPress", &J::OnPress)
         .Method("OnDrag", &J::OnDrag)
-        .Method("OnScroll", &J::OnScroll);
+        .Method("OnScroll", &J::OnScroll)
+        // Springs the knob back to its rest from wherever it stands now (what a release starts).
+        .Method("SpringPositionUpdate", [](J& j) {
+            if (j._springUpdateCotourtine.IsRunning()) j.StopCoroutine(j._springUpdateCotourtine);
+            j._springUpdateCotourtine = j.StartCoroutine(j.SpringPositionUpdate());
+        });
 }
 
 FINBITE_REGISTER_COMPONENT(UIJoyStick)

@@ -58,12 +58,13 @@ void FishEatArea::Contact(engine::Collider2D& other) {
         }
     } else if (other.CompareTag("Player")) {
         auto* player = other.GetComponent<PlayerController>();
-        if (!player || player->IsDead() || HasBitten(other)) return;
+        if (!player || HasBitten(other)) return;
         if (owner->SizeOfFish() > player->SizeOfFish() && !owner->IsOnDefenseState && !owner->IsStun()) {
             _bitten.emplace_back(&other);
+            // A fish that reaches a player already dying still snaps and is heard; the player dies once.
             owner->Eat();
             if (SoundManager* sound = Singleton<SoundManager>::Instance()) sound->PlaySound(AudiosName::SE_EAT_NORMAL);
-            player->DeadInto(transform().position(), EatDuration);
+            if (!player->IsDead()) player->DeadInto(transform().position(), EatDuration);
         }
     }
 }

@@ -14,6 +14,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/UrlOpener.h"
 #include "engine/scene/Resources.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/UISprite.h"
 #include "game/stage/IStageEffects.h"
@@ -422,11 +423,15 @@ void GameManager::TapStartTouched() {
 
 void GameManager::RetryTouched() {
     PlaySound(AudiosName::SE_BUTTON);
-    IStageTransition* transition = FindInWorld<IStageTransition>();
-    if (!transition) return;
     const IStageFacade* facade = FindInWorld<IStageFacade>();
     const bool timeAttack = facade && facade->CurrentGameMode() == GameMode::TimeAttack;
-    transition->TransitionFade(timeAttack ? kGameSceneAttack : kGameScene, RetryFadeSeconds);
+    const std::string_view scene = timeAttack ? kGameSceneAttack : kGameScene;
+    if (IStageTransition* transition = FindInWorld<IStageTransition>()) {
+        transition->TransitionFade(scene, RetryFadeSeconds);
+        return;
+    }
+    // No transition service in this run: the stage reloads at once, without the fade.
+    engine::SceneManager::LoadScene(std::string(scene), engine::LoadSceneMode::Single);
 }
 
 void GameManager::RateTouched() {

@@ -154,6 +154,12 @@ void ReflectCommonDefine(engine::StaticInfo& s) {
         .Method("IsIPad", &C::IsIPad)
         .Method("IsIPhoneX", &C::IsIPhoneX)
         .Method("GameManagerBorn", &C::GameManagerBorn);
+
+    // The app-wide events, as their number of handlers (the empty one each starts with included).
+    s.Property("OnCoinChange", [] { return static_cast<int>(C::OnCoinChange.Count()); })
+        .Property("UpdateControl", [] { return static_cast<int>(C::UpdateControl.Count()); })
+        .Property("UpdateJoystickSpeed", [] { return static_cast<int>(C::UpdateJoystickSpeed.Count()); })
+        .Property("SpawnGameManager", [] { return static_cast<int>(C::SpawnGameManager.Count()); });
 }
 
 }  // namespace

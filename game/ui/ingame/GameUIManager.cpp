@@ -9,6 +9,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/time/Time.h"
 #include "engine/ui/TextFormat.h"
+#include "engine/ui/UICamera.h"
 #include "game/player/PlayerController.h"
 #include "game/stage/GameManager.h"
 #include "game/stage/IStageFacade.h"
@@ -162,8 +163,9 @@ void GameUIManager::UpdateAbilityProcess(float value) {
 
 void GameUIManager::UpdateFrenzyText(int frenzyLevel, int currentLevel) {
     // One more letter per level, six steps per line. At level -1 (a hungry fish) the first line has no
-    // letter left: it is hidden rather than wrapped round to a long word.
+    // letter yet: it shows empty, not wrapped round to a long word.
     const int step = currentLevel % FrenzyStepsPerLine;
+    const std::size_t letters = step < 0 ? 0 : static_cast<std::size_t>(step) + 1;
     for (int i = 0; i < static_cast<int>(ListFrenzyText.size()); ++i) {
         const engine::Ref<engine::UILabel>& line = ListFrenzyText[static_cast<std::size_t>(i)];
         if (!line.IsAlive()) continue;
@@ -171,15 +173,8 @@ void GameUIManager::UpdateFrenzyText(int frenzyLevel, int currentLevel) {
             line->gameObject().SetActive(false);
             continue;
         }
-        if (i == frenzyLevel && step < 0) {
-            line->gameObject().SetActive(false);
-            continue;
-        }
         line->gameObject().SetActive(true);
-        if (i < frenzyLevel)
-            line->SetText(std::string(FrenzyWord));
-        else
-            line->SetText(std::string(FrenzyWord.substr(0, static_cast<std::size_t>(step) + 1)));
+        line->SetText(std::string(i < frenzyLevel ? FrenzyWord : FrenzyWord.substr(0, letters)));
     }
 }
 
@@ -234,7 +229,7 @@ void GameUIManager::SelectTouched() {
     ResumeMusic();
     PlayButtonSound();
     engine::Time::SetTimeScale(1.f);
-    Transition(kSelectScene, LeaveFadeSeconds);
+    Transition(kSelectScene, LeaveFadeSeconds, [this] { PlayOn(); });
 }
 
 void GameUIManager::TitleTouched() {
@@ -243,7 +238,7 @@ void GameUIManager::TitleTouched() {
     PlayButtonSound();
     engine::Time::SetTimeScale(1.f);
     SetOptionPanelActive(false);
-    Transition(kTitleScene, LeaveFadeSeconds);
+    Transition(kTitleScene, LeaveFadeSeconds, [this] { PlayOn(); });
 }
 
 void GameUIManager::SoundToggle() {
@@ -307,8 +302,8 @@ void GameUIManager::ContinueGameOverTouched() {
 void GameUIManager::Reward(bool isComplete) {
     CanTouch = true;
     if (isComplete) {
-        // Never below zero: the label would read "x-1".
-        _currentTimeGameOver = std::max(0, _currentTimeGameOver - 1);
+        // The game-over panel decides whether a continue is offered at all; here it is simply spent.
+        --_currentTimeGameOver;
         if (LblContinueTime.IsAlive()) LblContinueTime->SetFormat(ContinueFormat, _currentTimeGameOver);
         LogEvent("Continue_GameOver", "Rewarded_Sucess_Stage", 1);
         StartCoroutine(RewardGranted());
@@ -333,44 +328,93 @@ engine::Routine GameUIManager::RewardRefused() {
 void GameUIManager::RetryTouched() {
     if (!CanTouch) return;
     CanTouch = false;
+    const bool gameOverShown = GameOverCanvas.IsAlive() && GameOverCanvas->activeSelf();
     ShowGameOver(false);
-    const IStageFacade* facade = FindInWorld<IStageFacade>();
-    const bool timeAttack = facade && facade->CurrentGameMode() == GameMode::TimeAttack;
-    Transition(timeAttack ? kGameSceneAttack : kGameScene, RetryFadeSeconds);
+    Transition(InterfaceScene(), RetryFadeSeconds, [this, gameOverShown] {
+        CanTouch = true;
+        ShowGameOver(gameOverShown);
+    });
 }
 
 void GameUIManager::QuitTouched() {
     if (!CanTouch) return;
     CanTouch = false;
     LogEvent("Quit_Touched");
-    Transition(kSelectScene, LeaveFadeSeconds);
+    Transition(kSelectScene, LeaveFadeSeconds, [this] { CanTouch = true; });
 }
 
 void GameUIManager::ContinueGameClearTouched() {
     if (!CanTouch) return;
     CanTouch = false;
     LogEvent("GameClear_NextStage");
-    CommonDefine::SetCurrentStage(CommonDefine::GetCurrentStage() + 1);
-    Transition(kSelectScene, NextStageFadeSeconds);
+    const int next = CommonDefine::GetCurrentStage() + 1;
+    // Only a stage that can be played is stored: a stored stage whose scene is missing would open an
+    // empty sea at the next start. From the last stage built the button still leaves, to the select
+    // screen or the title.
+    const bool nextExists = next <= CommonDefine::Max_Stage &&
+                            engine::SceneManager::CanLoadScene(
+                                engine::TextFormat::Format(StageSceneFormat, next));
+    if (nextExists)
+        CommonDefine::SetCurrentStage(next);
+    else
+        engine::Debug::Log("GameUIManager: stage " + std::to_string(next) +
+                           " is not built; the next-stage button leaves without storing it");
+    // The select screen when it is built. Without it: straight into the next stage; from the last stage
+    // built, the title, and without a title this stage once more.
+    const std::vector<std::string_view> destinations =
+        nextExists ? std::vector<std::string_view>{kSelectScene, InterfaceScene()}
+                   : std::vector<std::string_view>{kSelectScene, kTitleScene, InterfaceScene()};
+    for (std::string_view scene : destinations)
+        if (engine::SceneManager::CanLoadScene(std::string(scene))) {
+            Transition(scene, NextStageFadeSeconds, [this] { CanTouch = true; });
+            return;
+        }
+    engine::Debug::LogWarning("GameUIManager: no scene to go on to after the clear");
+    CanTouch = true;
 }
 
 void GameUIManager::TestClear() {
     if (GameManager* stage = Stage()) stage->GameClear();
 }
 
+void GameUIManager::AssignDesiredPlayerPosPoint(float x, float y, float z) {
+    const engine::UICamera* camera = engine::UICamera::current();
+    if (!TestObj.IsAlive() || !camera) return;
+    // World to the interface's plane, then into the marker's parent.
+    const glm::vec3 ui = camera->WorldToUI({x, y, z});
+    const glm::vec3 onInterface = camera->UIToWorld({ui.x, ui.y, 0.f});
+    const engine::Transform* parent = TestObj->parent();
+    TestObj->SetLocalPosition(parent ? parent->InverseTransformPoint(onInterface) : onInterface);
+}
+
 // ---- seams ----
 
-void GameUIManager::Transition(std::string_view sceneName, float seconds) {
+std::string_view GameUIManager::InterfaceScene() const {
+    const IStageFacade* facade = FindInWorld<IStageFacade>();
+    return facade && facade->CurrentGameMode() == GameMode::TimeAttack ? kGameSceneAttack : kGameScene;
+}
+
+void GameUIManager::PlayOn() {
+    CanTouch = true;
+    if (GameManager* stage = Stage(); stage && !stage->IsGameEnd) stage->IsPlayingGame = true;
+}
+
+bool GameUIManager::Transition(std::string_view sceneName, float seconds, const std::function<void()>& stay) {
+    const std::string name(sceneName);
+    // A scene that is not built yet is not even faded to: the stage stays as it is, and playable.
+    if (!engine::SceneManager::CanLoadScene(name)) {
+        engine::Debug::LogWarning("GameUIManager: cannot go to \"" + name + "\": that scene is not built");
+        if (stay) stay();
+        return false;
+    }
     if (IStageTransition* transition = FindInWorld<IStageTransition>()) {
         transition->TransitionFade(sceneName, seconds);
-        return;
+        return true;
     }
     // No transition service in this run: change scenes at once, without the fade.
-    if (engine::SceneManager::Current())
-        engine::SceneManager::LoadScene(std::string(sceneName), engine::LoadSceneMode::Single);
-    else
-        engine::Debug::LogWarning("GameUIManager: no scene manager to load \"" + std::string(sceneName) +
-                                  "\"");
+    if (engine::SceneManager::LoadScene(name, engine::LoadSceneMode::Single)) return true;
+    if (stay) stay();
+    return false;
 }
 
 void GameUIManager::LogEvent(std::string_view eValue, std::string_view pValue, int iValue) const {
@@ -433,6 +477,7 @@ void GameUIManager::Reflect(engine::TypeInfo<GameUIManager>& t) {
         .Method("QuitTouched", &G::QuitTouched)
         .Method("ContinueGameClearTouched", &G::ContinueGameClearTouched)
         .Method("TestClear", &G::TestClear)
+        .Method("AssignDesiredPlayerPosPoint", &G::AssignDesiredPlayerPosPoint)
         .Property("GetLabelScore", [](const G& g) { return g.GetLabelScore(); })
         .Property("GetScoreText", [](const G& g) { return g.GetScoreText(); })
         .Property("GetWarningText", [](const G& g) { return g.GetWarningText(); })

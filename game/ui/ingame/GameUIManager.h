@@ -14,6 +14,7 @@
 // Navigation buttons share the one-shot guard CanTouch: the first tap clears it and acts, later taps do
 // nothing until Reward sets it again. Main thread only.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -136,6 +137,8 @@ public:
     void QuitTouched();
     void ContinueGameClearTouched();
     void TestClear();
+    // Places TestObj over the world point (x, y, z) as the interface shows it.
+    void AssignDesiredPlayerPosPoint(float x, float y, float z);
 
 protected:
     void Start() override;
@@ -147,8 +150,14 @@ private:
     void OnUplevel(FishSize size);
     engine::Routine RewardGranted();
     engine::Routine RewardRefused();
-    // Through the transition service when there is one, else straight through the scene manager.
-    void Transition(std::string_view sceneName, float seconds);
+    // Leaves for `sceneName`: behind the fade of the transition service when there is one, else at once.
+    // A scene that cannot be loaded changes nothing: a debug line names it, `stay` makes this screen
+    // usable again, and false is answered.
+    bool Transition(std::string_view sceneName, float seconds, const std::function<void()>& stay);
+    // The interface scene of the game mode: the one a retry reloads.
+    std::string_view InterfaceScene() const;
+    // After a scene change that did not happen: taps work again and a stage still running plays on.
+    void PlayOn();
     void LogEvent(std::string_view eValue, std::string_view pValue = {}, int iValue = 0) const;
     void SetOptionPanelActive(bool value);
 

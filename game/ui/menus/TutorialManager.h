@@ -1,7 +1,9 @@
 #pragma once
 // TutorialManager: the first-stage tutorial panel. The HUD freezes the game and shows it once the player
-// has dropped in on stage 1; here the player picks joystick or swipe and closes it to start playing.
+// has dropped in on stage 1; here the player picks joystick or swipe and closes it to start playing. Its
+// text tells only of what the fish being played can do.
 
+#include <string>
 #include <vector>
 
 #include "engine/core/Behaviour.h"
@@ -22,17 +24,24 @@ public:
     engine::Ref<engine::GameObject> _imgCheck;
     engine::Ref<engine::GameObject> DesiredMenuText;
     engine::Ref<engine::GameObject> MenuText;
+    // What MenuText's label says, for a skin with the inhale and for one without: the panel speaks only
+    // of what the fish being played can do.
+    std::string TextWithInhale;
+    std::string TextWithoutInhale;
 
     void UseJoystick();
     void UseSwipe();
     void ToggleJoystickSpeed(int value);
     void CloseTutorial();
+    // Whether the stage's player fish has the inhale (true when there is no player to ask).
+    bool SkinCanInhale() const;
 
 protected:
     void Start() override;
 
 private:
     void StoreControl(ControlType type);
+    void ShowTextForTheSkin();
     // Lays the check mark over the button of the saved control type.
     void PlaceCheck();
 };

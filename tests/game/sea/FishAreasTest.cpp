@@ -4,6 +4,9 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Trace.h"
 #include "engine/tween/Tweens.h"
 #include "tests/game/sea/FishFixture.h"
 
@@ -165,6 +168,29 @@ TEST_F(FishAreasTest, AShieldedPlayerIsBittenOncePerContact) {
     player->transform().SetPosition({0.5f, 0.f, 0.f});
     Run(0.1f);
     EXPECT_TRUE(player->IsDead()) << "coming back is a new bite";
+}
+
+TEST_F(FishAreasTest, ASecondMouthOnADyingPlayerStillSnapsAndIsHeardButKillsNoMore) {
+    Fish* first = Still("First", FishSize::Big, {0.f, 0.f, 0.f});
+    AddEatArea(*first, 1.f);
+    PlayerController* player = MakePlayer(FishSize::Small, {0.5f, 0.f, 0.f});
+    int deaths = 0;
+    player->PlayerDead.Add([&] { ++deaths; });
+    Run(0.05f);
+    ASSERT_TRUE(player->IsDead());
+    const int livesAfterTheBite = player->PlayerLive;
+    engine::Trace::Clear();
+
+    Fish* second = Still("Second", FishSize::Big, {1.f, 0.f, 0.f});
+    AddEatArea(*second, 1.f);
+    Run(0.05f);
+    EXPECT_EQ(State(*second), "Eat_07");
+    int eatSounds = 0;
+    for (const nlohmann::json& r : engine::Trace::Take(engine::Trace::kSounds))
+        eatSounds += r.at("name") == "SE_Eat_Normal";
+    EXPECT_EQ(eatSounds, 1) << "one snap per contact, heard once";
+    EXPECT_EQ(deaths, 1);
+    EXPECT_EQ(player->PlayerLive, livesAfterTheBite);
 }
 
 // ---- running away ----

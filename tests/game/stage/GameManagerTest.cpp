@@ -904,6 +904,19 @@ TEST_F(GameManagerTest, TheTapsPlayTheButtonSoundAndDoTheirWork) {
     EXPECT_EQ(CountOf(SoundsPlayed(), "SE_Button"), 5);
 }
 
+TEST_F(GameManagerTest, WithoutATransitionServiceRetryReloadsTheStageAtOnce) {
+    _rt->scenes.SetBuildList({"Game_1", "GameScene"});
+    // The interface scene here loads the stage's content on top of itself, as the game's does.
+    Write("Scenes/GameScene.json", R"({"objects": [{"name": "Interface"}]})");
+    GameManager& before = Started();
+    before.RetryTouched();
+    _rt->StepFrames(1);
+    EXPECT_NE(engine::SceneManager::GetSceneByName("GameScene"), nullptr);
+    EXPECT_EQ(engine::SceneManager::GetSceneByName("Game_1"), nullptr) << "the old stage left with the load";
+    EXPECT_EQ(engine::SceneManager::sceneCount(), 1);
+    EXPECT_TRUE(Complaints().empty());
+}
+
 TEST_F(GameManagerTest, FetchingSpawnersReachesOnlyThoseUnderTheStageManager) {
     GameManager& gm = Started(
         StageScene(R"({"name": "Stray", "components": [{"type": "FakeSpawner"}]})",
@@ -945,7 +958,6 @@ TEST_F(GameManagerTest, AStageWithoutPlayerHudEffectsOrServicesStillKeepsScoreSi
     gm.RevivePlayer();
     gm.GameClear();
     gm.ShowGameClearLayout();
-    gm.RetryTouched();
     gm.RankTouched();
     _rt->StepFrames(30);
 

@@ -247,7 +247,7 @@ TEST_F(GameUIManagerTest, TheStageManagerTakesTheScoreLabelFromTheHud) {
 TEST_F(GameUIManagerTest, FrenzyLinesGrowOneLetterPerLevelSixStepsPerLine) {
     struct Case {
         int lines, frenzyLevel, currentLevel;
-        std::vector<std::string> expected;  // "" = hidden
+        std::vector<std::string> expected;  // the texts of the lines up to frenzyLevel; the others are hidden
     };
     const std::vector<Case> cases = {
         {1, 0, 0, {"M"}},
@@ -256,7 +256,7 @@ TEST_F(GameUIManagerTest, FrenzyLinesGrowOneLetterPerLevelSixStepsPerLine) {
         {3, 1, 8, {"MADNESS", "MAD", ""}},
         {3, 2, 17, {"MADNESS", "MADNESS", "MADNES"}},
         {3, 0, 0, {"M", "", ""}},
-        // A hungry fish (level -1) shows no frenzy at all.
+        // A hungry fish (level -1): the first line is there, with no letter yet.
         {3, 0, -1, {"", "", ""}},
         // Beyond the last line every line is full.
         {3, 3, 18, {"MADNESS", "MADNESS", "MADNESS"}},
@@ -271,8 +271,8 @@ TEST_F(GameUIManagerTest, FrenzyLinesGrowOneLetterPerLevelSixStepsPerLine) {
         for (int i = 0; i < c.lines; ++i) {
             const std::string name = "F" + std::to_string(i);
             const std::string& want = c.expected[static_cast<std::size_t>(i)];
-            EXPECT_EQ(Shown(name), !want.empty()) << name;
-            if (!want.empty()) {
+            EXPECT_EQ(Shown(name), i <= c.frenzyLevel) << name;
+            if (i <= c.frenzyLevel) {
                 EXPECT_EQ(PartAs<engine::UILabel>(name).text, want) << name;
             }
         }
@@ -352,15 +352,25 @@ TEST_F(GameUIManagerTest, TheCheckMarkFollowsTheSavedControlTypeWhileEnabled) {
     EXPECT_EQ(Part("Check").transform().localPosition(), glm::vec3(130.f, -40.f, 0.f));
 }
 
-TEST_F(GameUIManagerTest, TheSpeedButtonsStoreOnlyRealControlTypes) {
+TEST_F(GameUIManagerTest, TheSpeedButtonsSoundFirstAndStoreOnlyRealControlTypes) {
     Started();
+    std::vector<std::string> heard;
+    // The sound comes before the store's notification: a listener of the change hears it already played.
+    CommonDefine::UpdateControl.Add([&](ControlType) {
+        heard.push_back(std::to_string(Count(SoundsPlayed(), "SE_Button")));
+    });
     Hud()->ToggleJoystickSpeed(0);
     EXPECT_EQ(CommonDefine::Control(), ControlType::JoySticks);
+    EXPECT_EQ(heard, std::vector<std::string>{"1"});
     Hud()->ToggleJoystickSpeed(7);
     EXPECT_EQ(CommonDefine::Control(), ControlType::JoySticks);
+    EXPECT_EQ(Count(SoundsPlayed(), "SE_Button"), 1) << "a refused value still sounds the tap";
+    const std::vector<std::string> complaints = Complaints();
+    ASSERT_EQ(complaints.size(), 1u);
+    EXPECT_NE(complaints[0].find("7"), std::string::npos) << complaints[0];
     Hud()->ToggleJoystickSpeed(1);
     EXPECT_EQ(CommonDefine::Control(), ControlType::Swipe);
-    EXPECT_EQ(Count(SoundsPlayed(), "SE_Button"), 3);
+    EXPECT_EQ(heard.size(), 2u);
 }
 
 // ---- tutorial and pause ----
@@ -475,6 +485,15 @@ TEST_F(GameUIManagerTest, AContinueHidesTheCanvasCountsDownAndRevivesAfterAQuart
     EXPECT_TRUE(Stage()->IsPlayingGame);
 }
 
+TEST_F(GameUIManagerTest, EachGrantedContinueSpendsOneAsWrittenEvenPastTheLast) {
+    // Whether a continue is offered is the game-over panel's business; the count here only follows.
+    Started();
+    Hud()->Reward(true);
+    Hud()->Reward(true);
+    EXPECT_EQ(Hud()->CurrentTimeGameOver(), -1);
+    EXPECT_EQ(PartAs<engine::UILabel>("Continue").text, "x-1");
+}
+
 TEST_F(GameUIManagerTest, ARefusedContinueShowsTheCanvasAgainAfterAQuarterSecondEvenWhilePaused) {
     FakeFacade& facade = WithFacade();
     Started();
@@ -520,14 +539,14 @@ TEST_F(GameUIManagerTest, LeavingOperationsFadeToTheirScenesWithTheirEvents) {
         int stageAfter;
     };
     const std::vector<Case> cases = {
-        {"SelectTouched", "SelectScene", 0.2f, {"Options/Select=1"}, 4},
-        {"TitleTouched", "Title", 0.2f, {"Options/Title=1"}, 4},
-        {"QuitTouched", "SelectScene", 0.2f, {"Quit_Touched/=0"}, 4},
-        {"ContinueGameClearTouched", "SelectScene", 0.15f, {"GameClear_NextStage/=0"}, 5},
+        {"SelectTouched", "SelectScene", 0.2f, {"Options/Select=1"}, 2},
+        {"TitleTouched", "Title", 0.2f, {"Options/Title=1"}, 2},
+        {"QuitTouched", "SelectScene", 0.2f, {"Quit_Touched/=0"}, 2},
+        {"ContinueGameClearTouched", "SelectScene", 0.15f, {"GameClear_NextStage/=0"}, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.op);
-        CommonDefine::SetCurrentStage(4);
+        CommonDefine::SetCurrentStage(2);
         FakeFacade& facade = WithFacade();
         FakeTransition& transition = WithTransition();
         Started();
@@ -577,6 +596,117 @@ TEST_F(GameUIManagerTest, WithoutATransitionServiceRetryReloadsTheInterfaceScene
     EXPECT_TRUE(after->CanTouch);
     EXPECT_NE(engine::SceneManager::GetSceneByName("Game_1"), nullptr);
     EXPECT_EQ(engine::SceneManager::sceneCount(), 2);
+}
+
+// A scene that is not built yet: the tap does nothing visible but a debug line, and the stage is as
+// playable as before it (taps work, the game runs, the end panel it came from is back).
+TEST_F(GameUIManagerTest, AButtonLeadingToASceneNotBuiltLeavesTheStagePlayable) {
+    struct Case {
+        const char* op;
+        const char* missing;
+        bool fromGameOver;
+    };
+    const Case cases[] = {{"SelectTouched", "SelectScene", false},
+                          {"TitleTouched", "Title", false},
+                          {"QuitTouched", "SelectScene", true},
+                          {"RetryTouched", "GameScene", true}};
+    for (const Case& c : cases) {
+        for (bool withTransition : {false, true}) {
+            SCOPED_TRACE(std::string(c.op) + (withTransition ? " with the fade" : " without the fade"));
+            Write("Scenes/GameScene.json", HudScene());
+            GameUIManager& hud = Started();
+            std::filesystem::remove(_folder / "Scenes" / (std::string(c.missing) + ".json"));
+            FakeTransition* transition = withTransition ? &WithTransition() : nullptr;
+            if (c.fromGameOver) {
+                Stage()->GameOver();
+            } else {
+                Stage()->IsPlayingGame = true;
+                hud.OptionsTouched();
+            }
+            Debug::TakeLines();
+            engine::Object* object = &hud;
+            ASSERT_TRUE((*engine::TypeRegistry::Of(*object))->Invoke(*object, c.op));
+            _rt->StepFrames(2);
+
+            EXPECT_EQ(Hud(), &hud) << "the scene stayed";
+            if (transition) {
+                EXPECT_TRUE(transition->fades.empty()) << "no fade to a scene that cannot come";
+            }
+            const std::vector<std::string> complaints = Complaints();
+            ASSERT_EQ(complaints.size(), 1u);
+            EXPECT_NE(complaints[0].find(c.missing), std::string::npos) << complaints[0];
+            EXPECT_TRUE(hud.CanTouch);
+            EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.f);
+            if (c.fromGameOver) {
+                EXPECT_TRUE(Shown("GameOver")) << "the game-over panel is still there to choose from";
+                // Its continue works.
+                hud.ContinueGameOverTouched();
+                _rt->StepFrames(20);
+            } else {
+                EXPECT_FALSE(Shown("Options"));
+            }
+            EXPECT_TRUE(Stage()->IsPlayingGame);
+            EXPECT_FALSE(Stage()->IsGameEnd);
+
+            Write("Scenes/" + std::string(c.missing) + ".json",
+                  std::string(c.missing) == "GameScene" ? HudScene() : R"({"objects": []})");
+            if (transition) _rt->world.Destroy(&transition->gameObject());
+            _rt->StepFrames(1);
+        }
+    }
+}
+
+TEST_F(GameUIManagerTest, NextFromTheLastStageBuiltStoresNoStageThatCannotLoad) {
+    struct Case {
+        int stage;
+        std::vector<const char*> removed;
+        const char* leadsTo;
+        int stored;
+    };
+    const std::vector<Case> cases = {
+        // Game_4 is not built: stage 3 is the last one.
+        {3, {}, "SelectScene", 3},
+        {3, {"SelectScene"}, "Title", 3},
+        {3, {"SelectScene", "Title"}, "GameScene", 3},
+        // With a next stage and no select screen, the button goes straight into it.
+        {2, {"SelectScene"}, "GameScene", 3},
+        // Past the last stage of the game, even with a scene of that name.
+        {40, {}, "SelectScene", 40},
+    };
+    Write("Scenes/Game_41.json", R"({"objects": []})");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.stage) + " to " + c.leadsTo);
+        for (const char* scene : {"SelectScene", "Title"}) Write("Scenes/" + std::string(scene) + ".json", R"({"objects": []})");
+        CommonDefine::SetCurrentStage(c.stage);
+        FakeTransition& transition = WithTransition();
+        Started();
+        for (const char* scene : c.removed) std::filesystem::remove(_folder / "Scenes" / (std::string(scene) + ".json"));
+        Hud()->ContinueGameClearTouched();
+        EXPECT_EQ(transition.fades, (std::vector<std::pair<std::string, float>>{{c.leadsTo, 0.15f}}));
+        EXPECT_EQ(CommonDefine::GetCurrentStage(), c.stored);
+        _rt->world.Destroy(&transition.gameObject());
+        _rt->StepFrames(1);
+    }
+}
+
+TEST_F(GameUIManagerTest, TheMarkerIsPlacedOverAWorldPointAsTheInterfaceShowsIt) {
+    Write("Scenes/Game_1.json", R"({"objects": [
+      {"name": "Main Camera", "tag": "MainCamera", "components": [{"type": "Camera", "orthographicSize": 5}]},
+      {"name": "GameManager", "components": [{"type": "GameManager"}]}]})");
+    // The interface's camera, and the marker under a moved parent.
+    std::string hud = HudScene();
+    hud.replace(hud.find(R"({"name": "Test"})"), std::string(R"({"name": "Test"})").size(),
+                R"({"name": "Holder", "transform": {"position": [100, 50]}, "children": [{"name": "Test"}]},
+                   {"name": "Camera", "components": [{"type": "UICamera"}]})");
+    hud.replace(hud.find(R"("TestObj": "/UI/Test")"), std::string(R"("TestObj": "/UI/Test")").size(),
+                R"("TestObj": "/UI/Holder/Test")");
+    GameUIManager& manager = Started(hud);
+    // The world camera shows 10 units of height on 750 interface units: 75 units per world unit.
+    manager.AssignDesiredPlayerPosPoint(2.f, -1.f, 0.f);
+    const glm::vec3 local = Part("Holder").transform().Find("Test")->localPosition();
+    EXPECT_NEAR(local.x, 150.f - 100.f, 0.5f);
+    EXPECT_NEAR(local.y, -75.f - 50.f, 0.5f);
+    EXPECT_NEAR(local.z, 0.f, 1e-3f);
 }
 
 TEST_F(GameUIManagerTest, EndCanvasesSwitchWhileTheTopBarStaysAndTestClearClearsTheStage) {

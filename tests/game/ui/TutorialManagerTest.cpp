@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Trace.h"
 #include "engine/store/Prefs.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/time/Time.h"
@@ -41,6 +48,13 @@ protected:
         return *tutorial;
     }
 
+    // Button sounds asked for since the trace was last cleared (the trace is kept, not taken).
+    static std::size_t ButtonSounds() {
+        std::size_t n = 0;
+        for (const nlohmann::json& r : engine::Trace::Peek(engine::Trace::kSounds)) n += r.at("name") == "SE_Button";
+        return n;
+    }
+
     engine::Runtime _rt;
     GameObject* _check = nullptr;
 };
@@ -62,14 +76,26 @@ TEST_F(TutorialManagerTest, OpensWithTheCheckOnTheSavedTypeAndMovesItWithTheChoi
     EXPECT_FLOAT_EQ(_check->transform().localPosition().x, 120.f);
 }
 
-TEST_F(TutorialManagerTest, OnlyARealControlTypeIsStored) {
+TEST_F(TutorialManagerTest, TheSpeedButtonSoundsFirstAndStoresOnlyARealControlType) {
     TutorialManager& tutorial = MakePanel();
+    engine::Trace::Clear();
+    std::size_t soundsBeforeTheStore = 0;
+    CommonDefine::UpdateControl.Add([&](ControlType) { soundsBeforeTheStore = ButtonSounds(); });
     tutorial.ToggleJoystickSpeed(0);
     EXPECT_EQ(CommonDefine::Control(), ControlType::JoySticks);
+    EXPECT_EQ(soundsBeforeTheStore, 1u);
     EXPECT_FLOAT_EQ(_check->transform().localPosition().x, -120.f);
+
+    engine::Debug::TakeLines();
     tutorial.ToggleJoystickSpeed(5);
     EXPECT_EQ(CommonDefine::Control(), ControlType::JoySticks);
     EXPECT_FLOAT_EQ(_check->transform().localPosition().x, -120.f);
+    EXPECT_EQ(ButtonSounds(), 2u) << "the tap is heard even when its value is refused";
+    std::vector<std::string> warnings;
+    for (const engine::Debug::Line& line : engine::Debug::TakeLines())
+        if (line.level != engine::Debug::Level::Info) warnings.push_back(line.text);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("5"), std::string::npos) << warnings[0];
 }
 
 TEST_F(TutorialManagerTest, AStoredTypeNoButtonShowsLeavesTheCheckWhereItIs) {
