@@ -28,9 +28,10 @@
 #include "engine/input/ScriptedInput.h"
 #include "engine/render/Screen.h"
 #include "engine/render/ScreenshotService.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/Resources.h"
 #include "engine/store/DataFolder.h"
-#include "engine/runtime/Runtime.h"
+#include "engine/store/Prefs.h"
 #include "engine/time/Time.h"
 #include "game/autoplay/AutoPilot.h"
 #include "game/autoplay/StageRun.h"
@@ -202,7 +203,8 @@ int RunHeadless(Runtime& runtime, const CommandLine& cl, const DesktopOptions& d
 
 // With `autopilot` the bot plays: SDL's pointer and touch events are not passed on, so the bot's finger
 // is the only one the game sees (two pointers would tear each other's swipes apart).
-int RunWindow(Runtime& runtime, const DesktopOptions& desktop, const std::string& scene, ScriptedInput* autopilot) {
+int RunWindow(Runtime& runtime, const CommandLine& cl, const DesktopOptions& desktop, const std::string& scene,
+              ScriptedInput* autopilot) {
     auto sdl = SdlSystem::Start(SdlSystem::Display::Real);
     if (!sdl) {
         std::cerr << "finbite: " << sdl.message() << "\n";
@@ -251,6 +253,7 @@ int RunWindow(Runtime& runtime, const DesktopOptions& desktop, const std::string
     SdlWindow::RunOptions run;
     run.screenshot = desktop.screenshot;
     run.atFrame = desktop.atFrame;
+    run.frames = cl.frames;
     // Every SDL event reaches the input backend before the frame that reads it.
     const bool botPointer = autopilot != nullptr;
     run.onEvent = [&input, botPointer](const SDL_Event& e) {
@@ -277,9 +280,7 @@ int RunWindow(Runtime& runtime, const DesktopOptions& desktop, const std::string
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int RunGame(int argc, char** argv) {
     auto parsed = CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed) {
         std::cerr << "finbite: " << parsed.message() << "\n"
@@ -356,5 +357,18 @@ int main(int argc, char** argv) {
     if (headless && gameOptions.autoplay)
         return RunAutoplayHeadless(runtime, input, cl, desktop, gameOptions.stage.value_or(game::CommonDefine::GetCurrentStage()), *scene);
     return headless ? RunHeadless(runtime, cl, desktop, *scene)
-                    : RunWindow(runtime, desktop, *scene, gameOptions.autoplay ? &input : nullptr);
+                    : RunWindow(runtime, cl, desktop, *scene, gameOptions.autoplay ? &input : nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int status = RunGame(argc, argv);
+    // A clean exit is a checkpoint: closing the store folds its write-ahead log into the database file,
+    // so the file alone holds the latest progress.
+    if (Prefs::IsOpen()) {
+        Prefs::Save();
+        Prefs::Close();
+    }
+    return status;
 }

@@ -26,15 +26,43 @@ GameObject* GameObject::CreateIn(Scene& scene, std::string objectName) {
     return World::Current().NewObject(std::move(objectName), nullptr, &scene);
 }
 
+namespace {
+
+bool Live(const GameObject& g) { return g.activeInHierarchy() && !g.IsDestroying(); }
+
+// The first active object down `path` from `from` (itself active). Several children may share a name, and
+// an inactive one may stand before the active one: each is tried in order, so only active objects count.
+GameObject* FindActiveBelow(GameObject& from, std::string_view path) {
+    while (!path.empty()) {
+        const auto slash = path.find('/');
+        const std::string_view head = path.substr(0, slash);
+        const std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        if (head.empty() || head == ".") {
+            path = rest;
+            continue;
+        }
+        if (head == "..") {
+            GameObject* up = from.parentObject();
+            return up ? FindActiveBelow(*up, rest) : nullptr;
+        }
+        for (const auto& ch : from.children())
+            if (ch->name == head && Live(*ch))
+                if (GameObject* found = FindActiveBelow(*ch, rest)) return found;
+        return nullptr;
+    }
+    return &from;
+}
+
+}  // namespace
+
 GameObject* GameObject::Find(std::string_view path) {
     const auto slash = path.find('/');
     const std::string_view rootName = path.substr(0, slash);
     const std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
     GameObject* found = nullptr;
     World::Current().ForEachObject([&](GameObject& g) {
-        if (found || g._parent || !g.activeInHierarchy() || g.IsDestroying() || g.name != rootName) return;
-        Transform* t = rest.empty() ? &g.transform() : g.transform().Find(rest);
-        if (t && t->gameObject().activeInHierarchy()) found = &t->gameObject();
+        if (found || g._parent || !Live(g) || g.name != rootName) return;
+        found = FindActiveBelow(g, rest);
     });
     if (!found && slash == std::string_view::npos) {
         // A bare name matches any active object of that name.

@@ -32,7 +32,7 @@ bool IsIndex(std::string_view step) {
 
 // "a.b[2].c" and "a.b.2.c" both give a, b, 2, c.
 Result<std::vector<std::string_view>> SplitPath(std::string_view path) {
-    auto malformed = [&] { return Fail("malformed member path '" + std::string(path) + "'"); };
+    auto malformed = [&] { return Fail("malformed member path '" + Clip(path) + "'"); };
     std::vector<std::string_view> steps;
     std::size_t i = 0;
     while (i < path.size()) {
@@ -76,6 +76,11 @@ std::string detail::DidYouMean(std::string_view wanted, const std::vector<std::s
     const std::string* best = nullptr;
     std::size_t bestDistance = std::max<std::size_t>(2, wanted.size() / 3) + 1;
     for (const std::string& candidate : names) {
+        // The distance is at least the difference in length: skip what cannot win (and a huge name
+        // from a damaged file costs nothing).
+        const std::size_t gap = wanted.size() > candidate.size() ? wanted.size() - candidate.size()
+                                                                  : candidate.size() - wanted.size();
+        if (gap >= bestDistance) continue;
         const std::size_t d = EditDistance(wanted, candidate);
         if (d < bestDistance) {
             bestDistance = d;
@@ -146,7 +151,7 @@ Error MemberHost::UnknownMember(std::string_view member) const {
         for (const auto& p : h->_properties) names.push_back(p->name());
         for (const auto& m : h->_methods) names.push_back(m->name());
     }
-    return Fail(_name + " has no member '" + std::string(member) + "'" + detail::DidYouMean(member, names));
+    return Fail(_name + " has no member '" + Clip(member) + "'" + detail::DidYouMean(member, names));
 }
 
 Result<json> MemberHost::GetOn(const void* owner, std::string_view member, RefResolver& resolver) const {
@@ -243,7 +248,7 @@ Result<json> MemberHost::GetPathOn(const void* owner, std::string_view path, Ref
                 json part = std::move(v[index.value()]);
                 v = std::move(part);
             } else {
-                return AtSteps(Fail("the value has no member '" + key + "'"), steps, i);
+                return AtSteps(Fail("the value has no member '" + Clip(key) + "'"), steps, i);
             }
         }
         return v;

@@ -12,7 +12,7 @@ namespace engine {
 Result<Object*> ObjectPathResolver::Resolve(const json& value) {
     if (!value.is_string()) return detail::Expected("an object path", value);
     const std::string& text = value.get_ref<const std::string&>();
-    if (!World::CurrentOrNull()) return Fail("no world to find '" + text + "' in");
+    if (!World::CurrentOrNull()) return Fail("no world to find '" + Clip(text) + "' in");
 
     // "Stage/Fish:Fish" names a component; a colon that is not followed by a component type's name is
     // part of the object's name.
@@ -30,7 +30,7 @@ Result<Object*> ObjectPathResolver::Resolve(const json& value) {
         }
     }
     GameObject* g = GameObject::Find(objectPath);
-    if (!g) return Fail("no active object at '" + std::string(objectPath) + "'");
+    if (!g) return Fail("no active object at '" + Clip(objectPath) + "'");
     if (!type) return g;
     for (const auto& c : g->components())
         if (!c->IsDestroying() && type->IsInstance(*c)) return c.get();

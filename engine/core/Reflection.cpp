@@ -74,7 +74,7 @@ Registry& TheRegistry() {
 template <class T>
 Result<const T*> FindNamed(const Table<T>& table, std::string_view kind, std::string_view name) {
     if (const T* found = table.Named(name)) return found;
-    return Fail("unknown " + std::string(kind) + " '" + std::string(name) + "'" +
+    return Fail("unknown " + std::string(kind) + " '" + Clip(name) + "'" +
                 detail::DidYouMean(name, table.Names()));
 }
 

@@ -48,10 +48,29 @@ inline Error Fail(std::string reason) {
     return Error{std::move(reason), {}};
 }
 
-// 'text', in quotes. (Built by appending: g++ 12 at -O3 warns falsely on "'" + std::string&&.)
+// The longest stretch of outside input repeated in a message: a 10 MB name in a file gives a
+// readable error line, not a 10 MB one.
+inline constexpr std::size_t kMaxQuotedInput = 120;
+
+// `text` itself when short; otherwise its first characters and "... (N bytes in all)", cut on a whole
+// UTF-8 character.
+inline std::string Clip(std::string_view text, std::size_t most = kMaxQuotedInput) {
+    if (text.size() <= most) return std::string(text);
+    std::size_t cut = most;
+    // Step back off UTF-8 continuation bytes so the message stays valid text.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    std::string out(text.substr(0, cut));
+    out += "... (";
+    out += std::to_string(text.size());
+    out += " bytes in all)";
+    return out;
+}
+
+// 'text', in quotes, cut as Clip does. (Built by appending: g++ 12 at -O3 warns falsely on
+// "'" + std::string&&.)
 inline std::string Quoted(std::string_view text) {
     std::string s(1, '\'');
-    s += text;
+    s += Clip(text);
     s += '\'';
     return s;
 }

@@ -6,11 +6,12 @@
 #include <memory>
 
 #include "engine/core/Reflection.h"
+#include "engine/core/JsonText.h"
 
 namespace engine {
 
 Result<ValuePtr> ValueType::Part(void* /*value*/, std::string_view key) const {
-    return Fail(TypeName() + " has no member '" + std::string(key) + "'");
+    return Fail(TypeName() + " has no member '" + Clip(key) + "'");
 }
 
 // ---- enums ----
@@ -42,7 +43,7 @@ Result<std::int64_t> EnumInfo::FromJson(const json& j) const {
         } else if (NameOf(j.get<std::int64_t>())) {
             return j.get<std::int64_t>();
         }
-        return Fail(j.dump() + " is not a value of " + _name + " (" + choices() + ")");
+        return Fail(ClipDump(j) + " is not a value of " + _name + " (" + choices() + ")");
     }
     return detail::Expected(_name + " (one of " + choices() + ")", j);
 }
@@ -65,7 +66,7 @@ std::string DescribeJson(const json& j) {
         case json::value_t::number_integer:
         case json::value_t::number_unsigned:
         case json::value_t::number_float:
-            return "number " + j.dump();
+            return "number " + ClipDump(j);
         case json::value_t::string: {
             std::string s = j.dump();
             if (s.size() > 42) s = s.substr(0, 38) + "...\"";
@@ -87,7 +88,7 @@ Error Expected(std::string_view what, const json& got) {
 }
 
 Error OutOfRange(std::string_view what, const json& got) {
-    return Fail(got.dump() + " is out of range for " + std::string(what));
+    return Fail(ClipDump(got) + " is out of range for " + std::string(what));
 }
 
 std::string Demangle(const std::type_info& type) {
@@ -104,7 +105,7 @@ std::string ClassNameOf(const std::type_info& type) {
 
 std::string DescribeObject(const Object& object, RefResolver& resolver) {
     const json d = resolver.Describe(object);
-    const std::string where = d.is_string() ? d.get<std::string>() : d.dump();
+    const std::string where = d.is_string() ? Clip(d.get<std::string>()) : ClipDump(d);
     if (dynamic_cast<const GameObject*>(&object)) return "the GameObject '" + where + "'";
     return "a " + ClassNameOf(typeid(object)) + " component ('" + where + "')";
 }
@@ -163,7 +164,7 @@ Result<void> ReadColor(const json& j, Color& out) {
         for (std::size_t i = 0; i < j.size(); ++i) {
             if (!j[i].is_number()) return Expected("a number in 0..1", j[i]).AtIndex(i);
             const double v = j[i].get<double>();
-            if (!(v >= 0.0 && v <= 1.0)) return Fail(j[i].dump() + " is outside 0..1").AtIndex(i);
+            if (!(v >= 0.0 && v <= 1.0)) return Fail(ClipDump(j[i]) + " is outside 0..1").AtIndex(i);
             channel[i] = static_cast<float>(v);
         }
         out = {channel[0], channel[1], channel[2], channel[3]};

@@ -1,11 +1,14 @@
 #include "engine/driver/Driver.h"
 
+#include <cfloat>
+#include <climits>
 #include <cmath>
 #include <istream>
 #include <ostream>
 #include <sstream>
 
 #include "engine/core/Debug.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Random.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Trace.h"
@@ -34,9 +37,11 @@ Result<void> Arity(const std::vector<std::string>& args, std::size_t n, const ch
     return {};
 }
 
+// A value from a script line; nested too deep or not JSON at all gives one error (never an exception,
+// never a stack overflow when the value is later compared or printed).
 Result<json> ParseJson(const std::string& text) {
-    json j = json::parse(text, nullptr, false);
-    if (j.is_discarded()) return Fail("not a JSON value: " + text);
+    auto j = ParseJsonText(text);
+    if (!j) return Fail("not a JSON value: " + Clip(text) + " (" + j.message() + ")");
     return j;
 }
 
@@ -47,7 +52,7 @@ Result<double> ParseNumber(const std::string& text) {
         if (used == text.size() && std::isfinite(v)) return v;
     } catch (const std::exception&) {
     }
-    return Fail("not a number: " + text);
+    return Fail("not a number: " + Clip(text));
 }
 
 Result<long long> ParseInteger(const std::string& text) {
@@ -57,7 +62,32 @@ Result<long long> ParseInteger(const std::string& text) {
         if (used == text.size()) return v;
     } catch (const std::exception&) {
     }
-    return Fail("not an integer: " + text);
+    return Fail("not an integer: " + Clip(text));
+}
+
+// An integer that must fit the int it is given to: 4294967297 is refused, not wrapped to 1.
+Result<int> ParseInt(const std::string& text, long long least, const char* what) {
+    auto v = ParseInteger(text);
+    if (!v) return std::move(v).error();
+    if (*v < least || *v > INT_MAX)
+        return Fail(std::string(what) + " must be " + std::to_string(least) + ".." + std::to_string(INT_MAX) +
+                    ", got " + Clip(text));
+    return static_cast<int>(*v);
+}
+
+// A target's path may be quoted, for names with spaces: "Main Camera":Transform or "Main Camera:Transform".
+Result<std::string> UnquoteTarget(const std::string& text) {
+    if (text.empty() || text.front() != '"') return text;
+    std::size_t end = 1;
+    for (; end < text.size() && text[end] != '"'; ++end)
+        if (text[end] == '\\') ++end;
+    if (end >= text.size()) return Fail("the quoted target " + Clip(text) + " has no closing quote");
+    auto name = ParseJsonText(std::string_view(text).substr(0, end + 1));
+    if (!name || !name->is_string()) return Fail("bad quoted target " + Clip(text));
+    const std::string rest = text.substr(end + 1);
+    if (!rest.empty() && rest.front() != ':')
+        return Fail("bad quoted target " + Clip(text) + " (a quoted path is followed by nothing or :Type)");
+    return name->get<std::string>() + rest;
 }
 
 // Values equal as the driver's expect sees them: numbers within 1e-4, containers element by element.
@@ -94,7 +124,10 @@ std::vector<Object*> Instances(const ClassInfo& cls) {
     return out;
 }
 
-Result<Target> ResolveTarget(const std::string& text) {
+Result<Target> ResolveTarget(const std::string& quoted) {
+    auto unquoted = UnquoteTarget(quoted);
+    if (!unquoted) return std::move(unquoted).error();
+    const std::string& text = *unquoted;
     Target t;
     const auto colon = text.rfind(':');
     if (colon != std::string::npos) {
@@ -103,7 +136,7 @@ Result<Target> ResolveTarget(const std::string& text) {
         auto cls = TypeRegistry::Find(type);
         if (!cls) return std::move(cls).error();
         GameObject* g = GameObject::Find(path);
-        if (!g) return Fail("no active object at \"" + path + "\"");
+        if (!g) return Fail("no active object at \"" + Clip(path) + "\"");
         t.cls = *cls;
         if ((*cls)->IsInstance(*g)) {
             t.object = g;
@@ -114,16 +147,16 @@ Result<Target> ResolveTarget(const std::string& text) {
                 t.object = c.get();
                 return t;
             }
-        return Fail("\"" + path + "\" has no " + type);
+        return Fail("\"" + Clip(path) + "\" has no " + Clip(type));
     }
     if (auto st = TypeRegistry::FindStatic(text)) {
         t.statics = *st;
         return t;
     }
     auto cls = TypeRegistry::Find(text);
-    if (!cls) return Fail("unknown type or static class \"" + text + "\"");
+    if (!cls) return Fail("unknown type or static class \"" + Clip(text) + "\"");
     auto all = Instances(**cls);
-    if (all.empty()) return Fail("no active instance of " + text);
+    if (all.empty()) return Fail("no active instance of " + Clip(text));
     t.cls = *cls;
     t.object = all.front();
     return t;
@@ -189,10 +222,10 @@ Driver::Driver(Runtime& runtime, ScriptedInput& input) : _runtime(runtime), _inp
     };
     cmd["screen"] = [](const auto& a, const auto&) -> Result<json> {
         if (auto r = Arity(a, 2, "screen W H"); !r) return std::move(r).error();
-        auto w = ParseInteger(a[0]);
-        auto h = ParseInteger(a[1]);
-        if (!w || !h || *w <= 0 || *h <= 0) return Fail("screen size must be two positive integers");
-        Screen::SetResolution(static_cast<int>(*w), static_cast<int>(*h));
+        auto w = ParseInt(a[0], 1, "a screen width");
+        auto h = ParseInt(a[1], 1, "a screen height");
+        if (!w || !h) return Fail("screen size must be two positive integers up to " + std::to_string(INT_MAX));
+        Screen::SetResolution(*w, *h);
         return json{{"width", *w}, {"height", *h}};
     };
 
@@ -204,24 +237,25 @@ Driver::Driver(Runtime& runtime, ScriptedInput& input) : _runtime(runtime), _inp
         for (std::size_t i = 3; i < a.size(); ++i) value += " " + a[i];
         bool ok = false;
         if (type == "int") {
-            auto v = ParseInteger(value);
+            auto v = ParseInt(value, INT_MIN, "an int value");
             if (!v) return std::move(v).error();
-            ok = Prefs::SetInt(key, static_cast<int>(*v));
+            ok = Prefs::SetInt(key, *v);
         } else if (type == "float") {
             auto v = ParseNumber(value);
             if (!v) return std::move(v).error();
+            if (std::fabs(*v) > static_cast<double>(FLT_MAX)) return Fail("beyond the range of a float: " + Clip(value));
             ok = Prefs::SetFloat(key, static_cast<float>(*v));
         } else if (type == "string") {
             if (value.size() >= 2 && value.front() == '"') {
                 auto j = ParseJson(value);
-                if (!j || !j->is_string()) return Fail("bad quoted string: " + value);
+                if (!j || !j->is_string()) return Fail("bad quoted string: " + Clip(value));
                 value = j->template get<std::string>();
             }
             ok = Prefs::SetString(key, value);
         } else {
-            return Fail("prefs type must be int, float or string, got " + type);
+            return Fail("prefs type must be int, float or string, got " + Clip(type));
         }
-        if (!ok) return Fail("the saved store refused to write " + key);
+        if (!ok) return Fail("the saved store refused to write " + Clip(key));
         return json(true);
     };
     cmd["prefs-get"] = [](const auto& a, const auto&) -> Result<json> {
@@ -229,7 +263,7 @@ Driver::Driver(Runtime& runtime, ScriptedInput& input) : _runtime(runtime), _inp
         if (a[1] == "int") return json(Prefs::GetInt(a[0]));
         if (a[1] == "float") return json(Prefs::GetFloat(a[0]));
         if (a[1] == "string") return json(Prefs::GetString(a[0]));
-        return Fail("prefs type must be int, float or string, got " + a[1]);
+        return Fail("prefs type must be int, float or string, got " + Clip(a[1]));
     };
     cmd["prefs-clear"] = [](const auto& a, const auto&) -> Result<json> {
         if (auto r = Arity(a, 0, "prefs-clear"); !r) return std::move(r).error();
@@ -251,9 +285,9 @@ Driver::Driver(Runtime& runtime, ScriptedInput& input) : _runtime(runtime), _inp
 
     cmd["step"] = [&rt](const auto& a, const auto&) -> Result<json> {
         if (auto r = Arity(a, 1, "step N"); !r) return std::move(r).error();
-        auto n = ParseInteger(a[0]);
-        if (!n || *n < 0) return Fail("step takes a frame count of 0 or more");
-        rt.StepFrames(static_cast<int>(*n));
+        auto n = ParseInt(a[0], 0, "a frame count");
+        if (!n) return Fail("step takes a frame count of 0.." + std::to_string(INT_MAX));
+        rt.StepFrames(*n);
         return json(Time::frameCount());
     };
     cmd["wait"] = [&rt](const auto& a, const auto&) -> Result<json> {
@@ -306,7 +340,7 @@ Driver::Driver(Runtime& runtime, ScriptedInput& input) : _runtime(runtime), _inp
     auto keyOf = [](const std::vector<std::string>& a, const char* usage) -> Result<Key> {
         if (a.size() != 1) return Fail(std::string("usage: ") + usage);
         auto k = KeyFromName(a[0]);
-        if (!k) return Fail("unknown key \"" + a[0] + "\"");
+        if (!k) return Fail("unknown key \"" + Clip(a[0]) + "\"");
         return *k;
     };
     cmd["key-down"] = [&in, keyOf](const auto& a, const auto&) -> Result<json> {
@@ -367,7 +401,8 @@ Driver::Driver(Runtime& runtime, ScriptedInput& input) : _runtime(runtime), _inp
         if (!want) return std::move(want).error();
         auto got = GetOn(*t, a[1]);
         if (!got) return std::move(got).error();
-        if (!Equivalent(*got, *want)) return Fail(a[0] + " " + a[1] + ": expected " + want->dump() + ", got " + got->dump());
+        if (!Equivalent(*got, *want))
+            return Fail(Clip(a[0]) + " " + Clip(a[1]) + ": expected " + ClipDump(*want) + ", got " + ClipDump(*got));
         return *got;
     };
     // Numeric bounds, for what a scenario can only know roughly (the fish moved right, the score rose).
@@ -381,10 +416,11 @@ Driver::Driver(Runtime& runtime, ScriptedInput& input) : _runtime(runtime), _inp
             if (!bound) return Fail(usage);
             auto got = GetOn(*t, a[1]);
             if (!got) return std::move(got).error();
-            if (!got->is_number()) return Fail(a[0] + " " + a[1] + ": expected a number, got " + got->dump());
+            if (!got->is_number()) return Fail(Clip(a[0]) + " " + Clip(a[1]) + ": expected a number, got " + ClipDump(*got));
             const double v = got->template get<double>();
             if (above ? !(v > *bound) : !(v < *bound))
-                return Fail(a[0] + " " + a[1] + ": expected " + (above ? "above " : "below ") + a[2] + ", got " + got->dump());
+                return Fail(Clip(a[0]) + " " + Clip(a[1]) + ": expected " + (above ? "above " : "below ") + Clip(a[2]) +
+                            ", got " + ClipDump(*got));
             return *got;
         };
     }
@@ -401,13 +437,14 @@ Driver::Driver(Runtime& runtime, ScriptedInput& input) : _runtime(runtime), _inp
             if (auto t = ResolveTarget(a[0])) {
                 if (auto got = GetOn(*t, a[1])) {
                     if (Equivalent(*got, *want)) return json(frames);
-                    last = got->dump();
+                    last = ClipDump(*got);
                 }
             }
             if (frames == *most) break;
             rt.StepFrames(1);
         }
-        return Fail(a[0] + " " + a[1] + ": not " + want->dump() + " within " + a[3] + " frames (last " + last + ")");
+        return Fail(Clip(a[0]) + " " + Clip(a[1]) + ": not " + ClipDump(*want) + " within " + Clip(a[3]) +
+                    " frames (last " + last + ")");
     };
     cmd["count"] = [](const auto& a, const auto&) -> Result<json> {
         if (auto r = Arity(a, 1, "count TYPE"); !r) return std::move(r).error();
@@ -464,7 +501,7 @@ void Driver::AddCommand(std::string name, Command command) { _commands[std::move
 
 Result<json> Driver::Dispatch(const std::string& name, const std::vector<std::string>& args, const std::string& rest) {
     auto it = _commands.find(name);
-    if (it == _commands.end()) return Fail("unknown command \"" + name + "\"");
+    if (it == _commands.end()) return Fail("unknown command \"" + Clip(name) + "\"");
     return it->second(args, rest);
 }
 

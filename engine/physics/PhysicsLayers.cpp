@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Debug.h"
+#include "engine/core/JsonText.h"
 #include "engine/scene/Resources.h"
 
 namespace engine {
@@ -22,7 +23,7 @@ constexpr std::uint32_t kAll = 0xFFFFFFFFu;
 Result<std::vector<int>> ReadSide(const PhysicsLayers& layers, const json& side, const std::string& where) {
     std::vector<int> out;
     auto one = [&](const json& name, const std::string& at) -> Result<void> {
-        if (!name.is_string()) return Fail(at + ": expected a layer name, got " + name.dump());
+        if (!name.is_string()) return Fail(at + ": expected a layer name, got " + ClipDump(name));
         auto layer = layers.Find(name.get<std::string>());
         if (!layer)
             return Fail(at + ": unknown layer " + Quoted(name.get<std::string>()) +
@@ -81,18 +82,15 @@ std::string PhysicsLayers::NameList() const {
 }
 
 Result<PhysicsLayers> PhysicsLayers::Parse(std::string_view text) {
-    json j;
-    try {
-        j = json::parse(text.begin(), text.end(), nullptr, true, true);
-    } catch (const json::parse_error& e) {
-        return Fail(std::string("not valid JSON: ") + e.what());
-    }
+    auto parsed = ParseJsonText(text, true);
+    if (!parsed) return std::move(parsed).error();
+    const json& j = *parsed;
     if (!j.is_object())
         return Fail("expected an object with \"layers\" and \"ignore\", got " + std::string(j.type_name()));
     PhysicsLayers out;
     for (auto it = j.begin(); it != j.end(); ++it)
         if (it.key() != "layers" && it.key() != "ignore")
-            return Fail("/" + it.key() + ": unknown key (layers, ignore)");
+            return Fail("/" + Clip(it.key()) + ": unknown key (layers, ignore)");
 
     if (auto layers = j.find("layers"); layers != j.end()) {
         if (!layers->is_object()) return Fail("/layers: expected an object of names to layer numbers");
@@ -101,12 +99,12 @@ Result<PhysicsLayers> PhysicsLayers::Parse(std::string_view text) {
         bool zeroNamed = false;
         std::array<bool, kCount> taken{};
         for (auto it = layers->begin(); it != layers->end(); ++it) {
-            const std::string at = "/layers/" + it.key();
+            const std::string at = "/layers/" + Clip(it.key());
             if (it.key().empty()) return Fail("/layers: a layer name may not be empty");
             // Read wide, so a huge number is refused rather than wrapped into range.
             if (!it->is_number_integer() || it->get<std::int64_t>() < 0 || it->get<std::int64_t>() >= kCount)
                 return Fail(at + ": expected a layer number 0.." + std::to_string(kCount - 1) + ", got " +
-                            it->dump());
+                            ClipDump(*it));
             const auto n = static_cast<std::size_t>(it->get<std::int64_t>());
             if (taken[n])
                 return Fail(at + ": layer " + std::to_string(n) + " is already named " +
@@ -128,7 +126,7 @@ Result<PhysicsLayers> PhysicsLayers::Parse(std::string_view text) {
             const json& entry = (*ignore)[i];
             if (!entry.is_array() || entry.size() != 2)
                 return Fail(at + ": expected a pair [layer, layer] (either side may be a list), got " +
-                            entry.dump());
+                            ClipDump(entry));
             auto a = ReadSide(out, entry[0], at + "/0");
             if (!a) return std::move(a).error();
             auto b = ReadSide(out, entry[1], at + "/1");
@@ -140,27 +138,52 @@ Result<PhysicsLayers> PhysicsLayers::Parse(std::string_view text) {
     return out;
 }
 
-std::shared_ptr<const PhysicsLayers> PhysicsLayers::Project() {
-    struct Cache {
-        std::mutex mutex;
-        std::vector<std::filesystem::path> roots;
-        std::shared_ptr<const PhysicsLayers> table;
-    };
-    static Cache cache;
-    std::lock_guard lock(cache.mutex);
+namespace {
+
+struct ProjectCache {
+    std::mutex mutex;
+    std::vector<std::filesystem::path> roots;
+    std::shared_ptr<const PhysicsLayers> table;
+    std::string error;  // the file and why it was refused, when it was
+};
+ProjectCache& TheProjectCache() {
+    static ProjectCache cache;
+    return cache;
+}
+
+// Reads the table again if the resource roots changed since it was last read. Call with the lock held.
+void Refresh(ProjectCache& cache) {
     const auto& roots = Resources::roots();
-    if (cache.table && cache.roots == roots) return cache.table;
+    if (cache.table && cache.roots == roots) return;
     cache.roots = roots;
     cache.table = std::make_shared<const PhysicsLayers>();
-    auto file = Resources::Find(kResourcePath, {".json"});
-    if (!file) return cache.table;
+    cache.error.clear();
+    auto file = Resources::Find(PhysicsLayers::kResourcePath, {".json"});
+    if (!file) return;
     auto text = Resources::ReadFile(*file);
-    auto parsed = text ? Parse(*text) : Result<PhysicsLayers>(Fail("cannot read the file"));
-    if (parsed)
+    auto parsed = text ? PhysicsLayers::Parse(*text) : Result<PhysicsLayers>(Fail("cannot read the file"));
+    if (parsed) {
         cache.table = std::make_shared<const PhysicsLayers>(std::move(*parsed));
-    else
-        Debug::LogError(file->string() + ": " + parsed.message() + "; every layer touches every layer");
+    } else {
+        cache.error = file->string() + ": " + parsed.message();
+        Debug::LogError(cache.error + "; every layer touches every layer");
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<const PhysicsLayers> PhysicsLayers::Project() {
+    ProjectCache& cache = TheProjectCache();
+    std::lock_guard lock(cache.mutex);
+    Refresh(cache);
     return cache.table;
+}
+
+std::string PhysicsLayers::ProjectError() {
+    ProjectCache& cache = TheProjectCache();
+    std::lock_guard lock(cache.mutex);
+    Refresh(cache);
+    return cache.error;
 }
 
 }  // namespace engine

@@ -42,6 +42,9 @@ public:
     // No file: the default table. A bad file: one error line naming the file and the reason, then the
     // default table. Safe to call from a loading thread.
     static std::shared_ptr<const PhysicsLayers> Project();
+    // Why the game's table was refused ("<file>: <reason>"), or empty when it was read or is absent.
+    // Scene data that names a layer reports this rather than an unknown name.
+    static std::string ProjectError();
 
     // The layer with that name, if any.
     std::optional<int> Find(std::string_view name) const;

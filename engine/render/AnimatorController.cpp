@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/core/Debug.h"
+#include "engine/core/JsonText.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Resources.h"
 
@@ -187,13 +188,17 @@ std::shared_ptr<const AnimatorController> AnimatorController::Load(std::string_v
         return nullptr;
     }
     const std::optional<std::string> text = Resources::ReadFile(*file);
-    json data = json::parse(text ? *text : std::string(), nullptr, false);
-    if (!text || data.is_discarded()) {
-        Debug::LogError("Animator: '" + assetPath + "' is not valid JSON");
+    if (!text) {
+        Debug::LogError("Animator: cannot read '" + assetPath + "'");
+        return nullptr;
+    }
+    Result<json> data = ParseJsonText(*text);
+    if (!data) {
+        Debug::LogError("Animator: '" + assetPath + "': " + data.message());
         return nullptr;
     }
     const std::string folder = std::filesystem::path(assetPath).parent_path().generic_string();
-    Result<std::shared_ptr<const AnimatorController>> built = FromJson(data, folder);
+    Result<std::shared_ptr<const AnimatorController>> built = FromJson(*data, folder);
     if (!built) {
         Debug::LogError("Animator: '" + assetPath + "': " + built.message());
         return nullptr;

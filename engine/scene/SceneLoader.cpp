@@ -1,7 +1,10 @@
 #include "engine/scene/SceneLoader.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <set>
@@ -9,6 +12,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
@@ -23,8 +27,9 @@ namespace {
 
 std::string Where(const std::string& file, const std::string& jsonPath) { return file + ": " + jsonPath; }
 
+// The JSON path is made of the file's own keys, so it is cut like any other input it repeats.
 Error At(const std::string& file, const std::string& jsonPath, std::string reason) {
-    return Fail(Where(file, jsonPath) + ": " + std::move(reason));
+    return Fail(Where(file, Clip(jsonPath, 2 * kMaxQuotedInput)) + ": " + std::move(reason));
 }
 
 std::string TypeOfJson(const json& j) { return j.type_name(); }
@@ -42,28 +47,30 @@ PrefabFileCache& Cache() {
 Result<json> ParseFile(const std::filesystem::path& file) {
     auto text = Resources::ReadFile(file);
     if (!text) return Fail(file.string() + ": cannot read the file");
-    json j = json::parse(*text, nullptr, false, true);
-    if (j.is_discarded()) {
-        // Parse again with exceptions only to learn where it broke.
-        try {
-            json again = json::parse(*text, nullptr, true, true);
-            (void)again;
-        } catch (const json::parse_error& e) {
-            return Fail(file.string() + ": not valid JSON: " + e.what());
-        }
-        return Fail(file.string() + ": not valid JSON");
-    }
+    auto j = ParseJsonText(*text, true);
+    if (!j) return Fail(file.string() + ": " + j.message());
     return j;
+}
+
+// A transform number: finite and within a float's range, since the transform holds floats and an
+// infinity there spreads to every child and every collider.
+Result<float> ReadFloat(const json& n) {
+    if (!n.is_number()) return Fail("expected a number");
+    const double v = n.get<double>();
+    if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max())
+        return Fail(ClipDump(n) + " is beyond the range of a float");
+    return static_cast<float>(v);
 }
 
 Result<glm::vec3> ReadVec(const json& j, glm::vec3 base, const std::string& file, const std::string& path) {
     if (!j.is_array() || j.size() < 2 || j.size() > 3)
-        return At(file, path, "expected an array of 2 or 3 numbers, got " + j.dump());
-    for (const auto& n : j)
-        if (!n.is_number()) return At(file, path, "expected an array of 2 or 3 numbers, got " + j.dump());
-    base.x = j[0].get<float>();
-    base.y = j[1].get<float>();
-    if (j.size() == 3) base.z = j[2].get<float>();
+        return At(file, path, "expected an array of 2 or 3 numbers, got " + ClipDump(j));
+    for (std::size_t i = 0; i < j.size(); ++i) {
+        if (!j[i].is_number()) return At(file, path, "expected an array of 2 or 3 numbers, got " + ClipDump(j));
+        auto v = ReadFloat(j[i]);
+        if (!v) return At(file, path + "/" + std::to_string(i), v.message());
+        base[static_cast<glm::length_t>(i)] = *v;
+    }
     return base;
 }
 
@@ -81,9 +88,11 @@ Result<void> ReadTransform(const json& t, NodeSpec& n, const std::string& file, 
             n.scale = *v;
         } else if (it.key() == "rotation") {
             if (!it->is_number()) return At(file, p, "expected a number (degrees), got " + TypeOfJson(*it));
-            n.rotation = it->get<float>();
+            auto v = ReadFloat(*it);
+            if (!v) return At(file, p, v.message());
+            n.rotation = *v;
         } else {
-            return At(file, p, "unknown transform key \"" + it.key() + "\" (position, rotation, scale)");
+            return At(file, p, "unknown transform key \"" + Clip(it.key()) + "\" (position, rotation, scale)");
         }
     }
     return {};
@@ -100,13 +109,24 @@ Result<bool> ReadCommonKey(const std::string& key, const json& v, NodeSpec& n, c
     }
     if (key == "layer") {
         if (v.is_number_integer()) {
+            // Read wide, so a huge number is refused rather than wrapped into range.
+            const bool inRange = v.is_number_unsigned()
+                                     ? v.get<std::uint64_t>() < std::uint64_t{PhysicsLayers::kCount}
+                                     : v.get<std::int64_t>() >= 0 && v.get<std::int64_t>() < PhysicsLayers::kCount;
+            if (!inRange)
+                return At(file, p, "expected a layer number 0.." + std::to_string(PhysicsLayers::kCount - 1) +
+                                       ", got " + ClipDump(v));
             n.layer = v.get<int>();
             return true;
         }
         if (!v.is_string()) return At(file, p, "expected a layer number or name, got " + TypeOfJson(v));
-        // Names come from the game's layer table (Physics/Layers.json).
+        // Names come from the game's layer table (Physics/Layers.json). A broken table names no layer
+        // but Default: its own fault is the one to show, not an unknown name in a good file.
         const auto layers = PhysicsLayers::Project();
         const auto layer = layers->Find(v.get<std::string>());
+        if (!layer && !PhysicsLayers::ProjectError().empty())
+            return At(file, p, "cannot name layer " + Quoted(v.get<std::string>()) + ": the layer table is broken: " +
+                                   PhysicsLayers::ProjectError());
         if (!layer)
             return At(file, p, "unknown layer " + Quoted(v.get<std::string>()) + " (named: " + layers->NameList() + ")");
         n.layer = *layer;
@@ -191,13 +211,15 @@ Result<void> ApplyOverrides(const json& overrides, NodeSpec& root, const std::st
         std::size_t index = 0;
         if (const auto hash = type.find('#'); hash != std::string::npos) {
             const std::string digits = type.substr(hash + 1);
-            if (digits.empty() || !std::all_of(digits.begin(), digits.end(), ::isdigit))
-                return At(file, p, "bad component index in \"" + key + "\"");
-            index = std::stoul(digits);
+            const char* end = digits.data() + digits.size();
+            const auto [stop, ec] = std::from_chars(digits.data(), end, index);
+            // Only plain digits; a number too big for an index is refused, not wrapped or thrown.
+            if (digits.empty() || digits.front() == '+' || stop != end || ec != std::errc{})
+                return At(file, p, "bad component index in \"" + Clip(key) + "\"");
             type = type.substr(0, hash);
         }
         NodeSpec* target = FindNode(root, objPath);
-        if (!target) return At(file, p, "the prefab has no object at \"" + objPath + "\"");
+        if (!target) return At(file, p, "the prefab has no object at \"" + Clip(objPath) + "\"");
         NodeSpec::ComponentSpec* comp = nullptr;
         std::size_t seen = 0;
         for (auto& c : target->components)
@@ -205,7 +227,9 @@ Result<void> ApplyOverrides(const json& overrides, NodeSpec& root, const std::st
                 comp = &c;
                 break;
             }
-        if (!comp) return At(file, p, "the prefab object \"" + objPath + "\" has no component " + type + (index ? " #" + std::to_string(index) : ""));
+        if (!comp)
+            return At(file, p, "the prefab object \"" + Clip(objPath) + "\" has no component " + Clip(type) +
+                                   (index ? " #" + std::to_string(index) : ""));
         if (!it->is_object()) return At(file, p, "expected an object of member values");
         for (auto m = it->begin(); m != it->end(); ++m) comp->members[m.key()] = *m;
         // Errors in overridden values point at the override.
@@ -216,14 +240,15 @@ Result<void> ApplyOverrides(const json& overrides, NodeSpec& root, const std::st
 }
 
 Result<NodeSpec> ReadPrefabFile(const std::string& resourcePath, std::vector<std::string>& stack) {
-    if (!Resources::IsSafeRelative(resourcePath)) return Fail("prefab path \"" + resourcePath + "\" must be relative and stay inside the assets");
+    if (!Resources::IsSafeRelative(resourcePath))
+        return Fail("prefab path \"" + Clip(resourcePath) + "\" must be relative and stay inside the assets");
     if (std::find(stack.begin(), stack.end(), resourcePath) != stack.end()) {
         std::string chain;
         for (const auto& s : stack) chain += s + " -> ";
         return Fail("a cycle of prefab instances: " + chain + resourcePath);
     }
     auto file = Resources::Find(resourcePath, {".json"});
-    if (!file) return Fail("no prefab \"" + resourcePath + "\" in the assets");
+    if (!file) return Fail("no prefab \"" + Clip(resourcePath) + "\" in the assets");
     json j;
     {
         auto& cache = Cache();
@@ -269,7 +294,7 @@ Result<NodeSpec> Expand(const json& node, const std::string& file, const std::st
             }
             auto common = ReadCommonKey(key, *it, n, file, path);
             if (!common) return std::move(common).error();
-            if (!*common) return At(file, path + "/" + key, "unknown key \"" + key + "\" for a prefab instance");
+            if (!*common) return At(file, path + "/" + key, "unknown key \"" + Clip(key) + "\" for a prefab instance");
         }
         auto rest = ReadComponentsAndChildren(node, n, file, path, prefabStack);
         if (!rest) return std::move(rest).error();
@@ -283,7 +308,7 @@ Result<NodeSpec> Expand(const json& node, const std::string& file, const std::st
         if (key == "components" || key == "children") continue;
         auto common = ReadCommonKey(key, *it, n, file, path);
         if (!common) return std::move(common).error();
-        if (!*common) return At(file, path + "/" + key, "unknown key \"" + key + "\"");
+        if (!*common) return At(file, path + "/" + key, "unknown key \"" + Clip(key) + "\"");
     }
     auto rest = ReadComponentsAndChildren(node, n, file, path, prefabStack);
     if (!rest) return std::move(rest).error();
@@ -303,7 +328,8 @@ Result<std::vector<NodeSpec>> SceneLoader::ReadScene(const std::filesystem::path
     const std::string f = file.string();
     if (!j->is_object()) return At(f, "/", "a scene file is an object with an \"objects\" array");
     for (auto it = j->begin(); it != j->end(); ++it)
-        if (it.key() != "objects") return At(f, "/" + it.key(), "unknown key \"" + it.key() + "\" (a scene has \"objects\")");
+        if (it.key() != "objects")
+            return At(f, "/" + it.key(), "unknown key \"" + Clip(it.key()) + "\" (a scene has \"objects\")");
     auto objs = j->find("objects");
     if (objs == j->end() || !objs->is_array()) return At(f, "/objects", "a scene file needs an \"objects\" array");
     std::vector<NodeSpec> nodes;
@@ -338,9 +364,9 @@ public:
         if (value.is_object()) {
             auto pf = value.find("prefab");
             if (value.size() != 1 || pf == value.end() || !pf->is_string())
-                return Fail("expected a path string or {\"prefab\": \"path\"}, got " + value.dump());
+                return Fail("expected a path string or {\"prefab\": \"path\"}, got " + ClipDump(value));
             GameObject* t = Resources::LoadPrefab(pf->get<std::string>());
-            if (!t) return Fail("no prefab \"" + pf->get<std::string>() + "\"");
+            if (!t) return Fail("no prefab \"" + Clip(pf->get<std::string>()) + "\"");
             return static_cast<Object*>(t);
         }
         if (!value.is_string()) return Fail("expected a reference path, got " + std::string(value.type_name()));
@@ -348,14 +374,14 @@ public:
         const auto colon = text.rfind(':');
         const std::string path = colon == std::string::npos ? text : text.substr(0, colon);
         GameObject* g = Walk(path);
-        if (!g) return Fail("no object at \"" + path + "\"");
+        if (!g) return Fail("no object at \"" + Clip(path) + "\"");
         if (colon == std::string::npos) return static_cast<Object*>(g);
         const std::string type = text.substr(colon + 1);
         auto info = TypeRegistry::Find(type);
         if (!info) return std::move(info).error();
         for (const auto& c : g->components())
             if ((*info)->IsInstance(*c)) return static_cast<Object*>(c.get());
-        return Fail("the object at \"" + path + "\" has no " + type);
+        return Fail("the object at \"" + Clip(path) + "\" has no " + Clip(type));
     }
 
     json Describe(const Object& target) override { return DefaultRefResolver().Describe(target); }

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Debug.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
@@ -27,7 +28,12 @@ bool SceneManager::LoadBuildList() {
         return false;
     }
     auto text = Resources::ReadFile(*file);
-    const nlohmann::json j = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+    const auto parsed = text ? ParseJsonText(*text) : Result<nlohmann::json>(Fail("cannot read the file"));
+    if (!parsed) {
+        Debug::LogError(file->string() + ": " + parsed.message());
+        return false;
+    }
+    const nlohmann::json& j = *parsed;
     if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
         Debug::LogError(file->string() + ": expected {\"scenes\": [names...]}");
         return false;

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Debug.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Reflection.h"
 #include "engine/scene/Resources.h"
 
@@ -107,12 +108,40 @@ bool ParseCsv(std::string_view text, std::vector<std::vector<std::string>>& rows
     return true;
 }
 
+// Whether `text` is UTF-8 text: no NUL bytes and no broken sequences. A picture or a compressed file
+// renamed by mistake would otherwise read as a table of nonsense.
+bool IsText(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == 0) return false;
+        const std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (len == 0 || i + len > text.size()) return false;
+        for (std::size_t k = 1; k < len; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        i += len;
+    }
+    return true;
+}
+
 bool FromCsv(std::string_view text, Tables& out, std::string& why) {
+    if (!IsText(text)) {
+        why = "not a text table (it holds bytes that are not UTF-8 text)";
+        return false;
+    }
     std::vector<std::vector<std::string>> rows;
     if (!ParseCsv(text, rows, why)) return false;
     if (rows.empty() || rows.front().size() < 2) {
         why = "the first row must name the languages after its first cell";
         return false;
+    }
+    std::set<std::string, std::less<>> named;
+    for (std::size_t i = 1; i < rows.front().size(); ++i) {
+        const std::string& lang = rows.front()[i];
+        if (lang.empty() || !named.insert(lang).second) {
+            why = "the first row must name each language once, and column " + std::to_string(i + 1) +
+                  (lang.empty() ? " names none" : " names " + Quoted(lang) + " again");
+            return false;
+        }
     }
     out.languages.assign(rows.front().begin() + 1, rows.front().end());
     for (std::size_t r = 1; r < rows.size(); ++r) {
@@ -127,11 +156,12 @@ bool FromCsv(std::string_view text, Tables& out, std::string& why) {
 
 bool FromJson(std::string_view text, Tables& out, std::string& why) {
     // Ordered, so the first language written is the first language.
-    const nlohmann::ordered_json j = nlohmann::ordered_json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        why = "not a JSON object of languages";
+    const auto parsed = ParseOrderedJsonText(text);
+    if (!parsed || !parsed->is_object()) {
+        why = parsed ? "not a JSON object of languages" : "not a JSON object of languages: " + parsed.message();
         return false;
     }
+    const nlohmann::ordered_json& j = *parsed;
     for (const auto& [lang, table] : j.items()) {
         if (!table.is_object()) {
             why = "the language '" + lang + "' is not an object of keys";
@@ -170,7 +200,8 @@ bool Localization::LoadText(std::string_view text) {
         first = text.find_first_not_of(" \t\r\n", first + 3);
     Tables tables;
     std::string why;
-    const bool json = first != std::string_view::npos && text[first] == '{';
+    // A JSON array is not a table of languages, but it is JSON: say so rather than read it as CSV.
+    const bool json = first != std::string_view::npos && (text[first] == '{' || text[first] == '[');
     if (!(json ? FromJson(text, tables, why) : FromCsv(text, tables, why))) {
         Debug::LogError("Localization: cannot read the tables: " + why);
         return false;

@@ -15,6 +15,7 @@
 #include "engine/platform/UrlOpener.h"
 #include "engine/scene/Resources.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/store/Prefs.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/UISprite.h"
 #include "game/stage/IStageEffects.h"
@@ -347,11 +348,16 @@ void GameManager::GameClear() {
 
     IsGameEnd = true;
     _isEnding = false;
+    // The end of a stage is a checkpoint: the database file alone then holds the progress, as a player
+    // copying it to keep their progress expects.
+    engine::Prefs::Save();
 }
 
 void GameManager::ShowGameClearLayout() {
     IsPlayingGame = false;
     if (IStageHud* hud = UIManager()) hud->ShowGameClear();
+    // The clear panel has saved the unlock and the food bank: make them durable in the file too.
+    engine::Prefs::Save();
     if (IStagePlayer* player = Player()) player->Clear();
     for (const engine::Ref<Behaviour>& fish : ActiveFish())
         if (StillActive(fish)) fish->gameObject().SetActive(false);
@@ -375,6 +381,7 @@ void GameManager::GameOver() {
     IsPlayingGame = false;
     IsGameEnd = true;
     _isEnding = false;
+    engine::Prefs::Save();
 }
 
 void GameManager::RevivePlayer() {

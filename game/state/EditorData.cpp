@@ -1,5 +1,6 @@
 #include "game/state/EditorData.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -124,8 +125,16 @@ bool EditorData::loadData() {
     constexpr std::string_view bom = "\xEF\xBB\xBF";  // left by some text editors
     if (all.starts_with(bom)) all.remove_prefix(bom.size());
 
-    for (std::string_view line : SplitAll(all, '\n')) {
-        if (line.empty()) continue;
+    // Lines end with "\r\n" as written, but a file saved by another editor may end them with "\n" or
+    // with "\r" alone; texts hold no line breaks, so any of them ends a line.
+    std::vector<std::string_view> lines;
+    for (std::string_view piece : SplitAll(all, '\n'))
+        for (std::string_view line : SplitAll(piece, '\r'))
+            if (!line.empty()) lines.push_back(line);
+
+    bool counted = false;
+    std::size_t textsRead = 0;
+    for (std::string_view line : lines) {
         if (line.starts_with(kCountTag)) {
             std::string_view rest = Trim(line.substr(kCountTag.size()));
             if (rest.starts_with(';')) rest = Trim(rest.substr(1));
@@ -133,10 +142,11 @@ bool EditorData::loadData() {
             const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), n);
             if (ec != std::errc() || end != rest.data() + rest.size() || rest.empty() || n < 0) {
                 engine::Debug::LogWarning("stage text data: skipped a count line that holds no stage count: \"" +
-                                          std::string(Trim(line)) + "\"");
+                                          engine::Clip(Trim(line)) + "\"");
                 continue;
             }
             SetTotalStage(n);
+            counted = true;
         } else if (line.starts_with(kTextsTag)) {
             std::string_view rest = Trim(line.substr(kTextsTag.size()));
             if (rest.starts_with(';')) rest.remove_prefix(1);
@@ -149,9 +159,17 @@ bool EditorData::loadData() {
                 else
                     StagesText.emplace_back(pieces[i]);
             }
+            textsRead = std::max(textsRead, pieces.size());
         } else if (!Trim(line).empty()) {
-            engine::Debug::LogWarning("stage text data: skipped an unknown line: \"" + std::string(Trim(line)) + "\"");
+            engine::Debug::LogWarning("stage text data: skipped an unknown line: \"" + engine::Clip(Trim(line)) + "\"");
         }
+    }
+    if (!counted) {
+        // Without its count the texts would be read and then never saved nor shown: count what was read.
+        const int n = static_cast<int>(std::min<std::size_t>(textsRead, static_cast<std::size_t>(kMaxStages)));
+        engine::Debug::LogWarning("stage text data: the data holds no \"totalStage;\" count line; counted " +
+                                  std::to_string(std::max(n, _totalStage)) + " stages from its texts");
+        if (n > _totalStage) SetTotalStage(n);
     }
     return true;
 }

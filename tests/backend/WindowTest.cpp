@@ -82,6 +82,22 @@ TEST_F(WindowTest, RunsFramesOnRealTimeAndScreenshotsFrameN) {
     SDL_FreeSurface(shot);
 }
 
+// --frames N in a window: the loop stops by itself after N frames, each seen by afterFrame.
+TEST_F(WindowTest, AFrameCountEndsTheLoopAfterThatManyFrames) {
+    for (const int frames : {0, 1, 5}) {
+        auto window = SdlWindow::Open({});
+        ASSERT_TRUE(window.ok()) << window.message();
+        Runtime runtime;
+        SdlWindow::RunOptions run;
+        run.frames = frames;
+        int after = 0;
+        run.afterFrame = [&] { ++after; };
+        ASSERT_TRUE((*window)->Run(runtime, run).ok());
+        EXPECT_EQ(Time::frameCount(), frames);
+        EXPECT_EQ(after, frames);
+    }
+}
+
 TEST_F(WindowTest, ClosingTheWindowEndsTheLoop) {
     auto window = SdlWindow::Open({});
     ASSERT_TRUE(window.ok()) << window.message();

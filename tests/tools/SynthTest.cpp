@@ -62,6 +62,14 @@ struct BadRecipe {
     int line;
     const char* reason;  // a part of the message
 };
+// Listed by the fault it shows (letters, digits and spaces only, so test runners take the name as it is),
+// not by its bytes, which change from build to build.
+void PrintTo(const BadRecipe& c, std::ostream* os) {
+    std::string readable;
+    for (const char* p = c.reason; *p; ++p)
+        if (std::isalnum(static_cast<unsigned char>(*p)) || *p == ' ') readable += *p;
+    *os << "line " << c.line << " " << readable;
+}
 
 class RecipeErrors : public ::testing::TestWithParam<BadRecipe> {};
 

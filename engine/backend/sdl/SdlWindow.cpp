@@ -121,7 +121,8 @@ Result<void> SdlWindow::Run(Runtime& runtime, const RunOptions& options) {
 
     double last = seconds();
     bool first = true;
-    while (!_quit) {
+    int run = 0;
+    while (!_quit && !(options.frames && run >= *options.frames)) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) HandleEvent(e, options);
         if (_quit) break;
@@ -133,6 +134,8 @@ Result<void> SdlWindow::Run(Runtime& runtime, const RunOptions& options) {
         first = false;
         last = now;
         runtime.Step(static_cast<float>(delta));
+        ++run;
+        if (options.afterFrame) options.afterFrame();
 
         _renderer->Draw(runtime.renderer.list());
         if (options.screenshot && Time::frameCount() >= options.atFrame) {

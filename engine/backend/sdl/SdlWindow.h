@@ -41,7 +41,9 @@ public:
     struct RunOptions {
         std::optional<std::string> screenshot;  // a PNG of frame `atFrame`, then the loop ends
         int atFrame = 1;
+        std::optional<int> frames;  // the loop ends after this many frames (0: before the first)
         std::function<void(const SDL_Event&)> onEvent;
+        std::function<void()> afterFrame;  // after each frame is stepped, before it is drawn
     };
 
     // Needs SDL started with a real display (SdlSystem).
@@ -50,8 +52,8 @@ public:
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
 
-    // Runs frames of the runtime until the window closes, or the screenshot is written (an error if
-    // writing it failed).
+    // Runs frames of the runtime until the window closes, `frames` frames have run, or the screenshot is
+    // written (an error if writing it failed).
     Result<void> Run(Runtime& runtime, const RunOptions& options);
     // Ends Run after the current frame.
     void RequestQuit() { _quit = true; }

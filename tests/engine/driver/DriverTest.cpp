@@ -86,12 +86,18 @@ protected:
         std::random_device rd;
         root = std::filesystem::temp_directory_path() / ("finbite-driver-" + std::to_string(rd()));
         std::filesystem::create_directories(root / "Scenes");
-        std::ofstream(root / "Scenes" / "build.json") << R"({"scenes": ["Panel", "Dock", "Broken"]})";
+        std::ofstream(root / "Scenes" / "build.json") << R"({"scenes": ["Panel", "Dock", "Broken", "Names"]})";
         std::ofstream(root / "Scenes" / "Panel.json")
             << R"({"objects": [ {"name": "Panel", "children": [ {"name": "Gauge", "components": [ {"type": "Gauge", "level": 3} ]} ]} ]})";
         std::ofstream(root / "Scenes" / "Dock.json") << R"({"objects": [ {"name": "Probe", "components": [ {"type": "Probe"} ]} ]})";
         std::ofstream(root / "Scenes" / "Broken.json")
             << R"({"objects": [ {"name": "Bad", "components": [ {"type": "Gauge", "level": "high"} ]} ]})";
+        // A name with a space, and an inactive object standing before an active one of the same name.
+        std::ofstream(root / "Scenes" / "Names.json") << R"({"objects": [
+            {"name": "Main Camera", "components": [ {"type": "Gauge", "level": 7} ]},
+            {"name": "Rack", "children": [
+                {"name": "Slot", "active": false, "components": [ {"type": "Gauge", "level": 1} ]},
+                {"name": "Slot", "children": [ {"name": "Pin", "components": [ {"type": "Gauge", "level": 2} ]} ]} ]} ]})";
         Resources::SetRoots({root});
         Prefs::Open(root / "prefs.db");
         rt.scenes.LoadBuildList();
@@ -240,6 +246,11 @@ struct WaitCase {
     int frames;  // 1/60 s each, enough to cover the seconds
 };
 
+// Listed by its values, not by its bytes (which change from build to build).
+void PrintTo(const WaitCase& c, std::ostream* os) {
+    *os << "timeScale " << c.timeScale << ", " << c.seconds << " s, " << c.frames << " frames";
+}
+
 class DriverWait : public DriverTest, public ::testing::WithParamInterface<WaitCase> {};
 
 // `wait` counts unscaled time: a paused or sped-up game waits as long as a normal one.
@@ -263,7 +274,12 @@ TEST_P(DriverWait, RunsFramesForThatMuchUnscaledTime) {
 
 INSTANTIATE_TEST_SUITE_P(Table, DriverWait,
                          ::testing::Values(WaitCase{1.f, 0.5, 30}, WaitCase{0.f, 0.5, 30}, WaitCase{2.f, 0.25, 15},
-                                           WaitCase{1.f, 0.01, 1}, WaitCase{1.f, 0.0, 0}));
+                                           WaitCase{1.f, 0.01, 1}, WaitCase{1.f, 0.0, 0}),
+                         [](const ::testing::TestParamInfo<WaitCase>& c) {
+                             // "Scale1Wait500ms": letters and digits, stable from build to build.
+                             return "Scale" + std::to_string(static_cast<int>(c.param.timeScale)) + "Wait" +
+                                    std::to_string(static_cast<int>(c.param.seconds * 1000 + 0.5)) + "ms";
+                         });
 
 struct InputCase {
     const char* name;
@@ -302,6 +318,7 @@ const InputCase kInputCases[] = {
 };
 
 std::string InputCaseName(const ::testing::TestParamInfo<InputCase>& c) { return c.param.name; }
+void PrintTo(const InputCase& c, std::ostream* os) { *os << c.name; }
 
 INSTANTIATE_TEST_SUITE_P(Table, DriverInput, ::testing::ValuesIn(kInputCases), InputCaseName);
 
@@ -359,14 +376,42 @@ TEST_F(DriverTest, ScreenSetsTheScreenSize) {
     EXPECT_EQ(Screen::height(), 600);
 }
 
+// The driver reaches every active object it lists: quoted paths for names with spaces, and the active one
+// of several objects of one name.
+TEST_F(DriverTest, ReachesObjectsWithSpacesAndTheActiveOneOfTwoNames) {
+    auto v = Values(Run("load Names\n"
+                        "find Gauge\n"
+                        "get \"Main Camera\":Gauge level\n"
+                        "get \"Main Camera:Gauge\" level\n"
+                        "set \"Main Camera\":Transform localPosition [1, 2, 0]\n"
+                        "get Rack/Slot/Pin:Gauge level\n"
+                        "get Rack/Slot/Pin:GameObject name\n"));
+    ASSERT_EQ(v.size(), 7u);
+    EXPECT_EQ(v[1], nlohmann::json::parse(R"(["Main Camera", "Rack/Slot/Pin"])"));
+    EXPECT_EQ(v[2], 7);
+    EXPECT_EQ(v[3], 7);
+    EXPECT_EQ(v[4], nlohmann::json::parse("[1.0, 2.0, 0.0]"));
+    EXPECT_EQ(v[5], 2);
+    EXPECT_EQ(v[6], "Pin");
+}
+
 struct BadCommand {
     const char* line;
     const char* error;
 };
 
+// Values 5000 levels deep, and a command name of a megabyte.
+const std::string kDeep = std::string(5000, '[') + std::string(5000, ']');
+const std::string kDeepExpect = "expect Gauge level " + kDeep;
+const std::string kDeepUntil = "until Gauge level " + kDeep + " 10";
+const std::string kDeepSet = "set Gauge scale " + kDeep;
+const std::string kDeepCall = "call Gauge Fill " + kDeep;
+const std::string kHugeCommand = std::string(1 << 20, 'x') + " 1";
+
 // Shown in the test's listed name: the command, in letters, digits and underscores only.
 void PrintTo(const BadCommand& c, std::ostream* os) {
-    for (const char* p = c.line; *p; ++p) *os << (std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
+    int n = 0;
+    for (const char* p = c.line; *p && n < 60; ++p, ++n) *os << (std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
 }
 
 class DriverErrors : public DriverTest, public ::testing::WithParamInterface<BadCommand> {};
@@ -379,6 +424,7 @@ TEST_P(DriverErrors, AnswerWithAClearErrorAndStopTheRun) {
     EXPECT_EQ(a[1]["line"], 2);
     EXPECT_EQ(a[1]["ok"], false);
     EXPECT_THAT(a[1]["error"].get<std::string>(), HasSubstr(GetParam().error));
+    EXPECT_LT(a[1]["error"].get<std::string>().size(), 1000u) << "however big the bad input, the line stays readable";
 }
 
 const BadCommand kBadCommands[] = {
@@ -419,6 +465,19 @@ const BadCommand kBadCommands[] = {
     {"time now", "usage: time"},
     {"log all", "usage: log"},
     {"sounds all", "usage: sounds"},
+    // Numbers are taken only when they fit: nothing is wrapped into range.
+    {"prefs-set Coins int 4294967297", "an int value must be -2147483648..2147483647, got 4294967297"},
+    {"prefs-set Coins int -2147483649", "an int value must be"},
+    {"prefs-set Speed float 1e39", "beyond the range of a float"},
+    {"step 4294967297", "step takes a frame count of 0..2147483647"},
+    {"screen 4294967297 600", "two positive integers"},
+    // Values nested too deep are refused before anything compares, copies or prints them.
+    {kDeepExpect.c_str(), "nested deeper than 256 levels"},
+    {kDeepUntil.c_str(), "nested deeper than 256 levels"},
+    {kDeepSet.c_str(), "nested deeper than 256 levels"},
+    {kDeepCall.c_str(), "nested deeper than 256 levels"},
+    {kHugeCommand.c_str(), "xxxxxxxx... (1048576 bytes in all)"},
+    {"get \"Panel\"Gauge level", "a quoted path is followed by nothing or :Type"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, DriverErrors, ::testing::ValuesIn(kBadCommands));

@@ -88,6 +88,9 @@ void PrintTo(const BadTable& b, std::ostream* os) {
     *os << b.name;
 }
 
+// 5000 lists inside each other as one side of an ignore entry.
+const std::string kDeepTable = R"({"ignore": )" + std::string(5000, '[') + std::string(5000, ']') + "}";
+
 class BadLayerTables : public ::testing::TestWithParam<BadTable> {};
 
 TEST_P(BadLayerTables, AreRefusedWithWhereAndWhy) {
@@ -98,6 +101,8 @@ TEST_P(BadLayerTables, AreRefusedWithWhereAndWhy) {
 
 const BadTable kBadTables[] = {
     {"NotJson", R"({ "layers": )", "not valid JSON"},
+    {"NumberBeyondADouble", R"({ "layers": { "Fish": 1e400 } })", "number overflow"},
+    {"NestedTooDeep", kDeepTable.c_str(), "nested deeper than 256 levels at line 1, column 267"},
     {"NotAnObject", R"([1, 2])", "expected an object"},
     {"UnknownKey", R"({ "layer": {} })", "/layer: unknown key"},
     {"LayersNotAnObject", R"({ "layers": ["Fish"] })", "/layers: expected an object"},

@@ -1,5 +1,6 @@
 #include "engine/render/Animator.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,6 +18,7 @@
 #include "tests/engine/store/TempFolder.h"
 
 using namespace engine;
+using ::testing::HasSubstr;
 using finbite_test::TempFolder;
 
 namespace {
@@ -264,7 +266,15 @@ TEST_F(AnimatorTest, BrokenDataFailsTheLoadWithOneError) {
         {"zero fps", R"({"states": [{"name": "A", "fps": 0}]})"},
         {"frame out of Resources", R"({"states": [{"name": "A", "frames": ["../../../x.png"]}]})"},
         {"no states", R"({"states": []})"},
+        {"number beyond a double", R"({"states": [{"name": "A", "fps": 1e400}]})"},
     };
+    // 5000 objects inside each other as a state: refused before anything walks it.
+    const std::string deep = R"({"states": [)" + std::string(5000, '[') + std::string(5000, ']') + "]}";
+    Write("Resources/Animations/Deep.json", deep);
+    EXPECT_EQ(AnimatorController::Load("Animations/Deep"), nullptr);
+    const auto deepLines = Debug::TakeLines();
+    ASSERT_EQ(deepLines.size(), 1u);
+    EXPECT_THAT(deepLines[0].text, HasSubstr("nested deeper than 256 levels"));
     for (const auto& [what, text] : cases) {
         Write("Resources/Animations/Bad.json", text);
         AnimatorController::ClearCache();

@@ -9,6 +9,7 @@
 using namespace engine;
 using namespace scenetest;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -235,6 +236,46 @@ TEST_F(SceneTest, LayersByNameOrNumber) {
     EXPECT_EQ(GameObject::Find("Renamed/Mouth")->layer, 3);
 }
 
+// An object with `levels` of children inside each other (83 KB at 5000 levels).
+std::string DeepNode(int levels) {
+    std::string open, close;
+    for (int i = 0; i < levels; ++i) {
+        open += R"({"name":"L","children":[)";
+        close += "]}";
+    }
+    return open + R"({"name":"Leaf"})" + close;
+}
+std::string DeepChildren(int levels) { return R"({ "objects": [ )" + DeepNode(levels) + " ] }"; }
+// A broken layer table names no layer: a good file naming one fails with the table's own fault, and
+// objects given layers by number still load.
+TEST_F(SceneTest, ABrokenLayerTableIsTheErrorAFileNamingALayerGets) {
+    assets.Write("Resources/Physics/Layers.json", R"({ "layers": { "Body": 1, "Mouth": 40 } })");
+    assets.Prefab("Prefaps/Eater", R"({ "name": "Eater", "layer": "Body" })");
+    assets.Scene("ByName", R"({ "objects": [ { "prefab": "Prefaps/Eater" } ] })");
+    assets.Scene("ByNumber", R"({ "objects": [ { "name": "Rock", "layer": 3 } ] })");
+    rt.scenes.SetBuildList({"ByName", "ByNumber"});
+    Debug::TakeLines();
+
+    auto byName = rt.scenes.TryLoadNow("ByName", LoadSceneMode::Single);
+    ASSERT_FALSE(byName.ok());
+    EXPECT_THAT(byName.message(), HasSubstr("Eater.json: /layer: cannot name layer 'Body': the layer table is broken: "));
+    EXPECT_THAT(byName.message(), HasSubstr("Layers.json: /layers/Mouth: expected a layer number 0..31, got 40"));
+    EXPECT_THAT(byName.message(), Not(HasSubstr("unknown layer")));
+
+    ASSERT_TRUE(rt.scenes.TryLoadNow("ByNumber", LoadSceneMode::Single).ok());
+    EXPECT_EQ(GameObject::Find("Rock")->layer, 3);
+}
+
+// Deep trees within the bound load whole.
+TEST_F(SceneTest, NestingWithinTheBoundLoads) {
+    assets.Scene("Deep", DeepChildren(120));
+    rt.scenes.SetBuildList({"Deep"});
+    ASSERT_TRUE(rt.scenes.TryLoadNow("Deep", LoadSceneMode::Single).ok());
+    std::string path = "L";
+    for (int i = 1; i < 120; ++i) path += "/L";
+    EXPECT_NE(GameObject::Find(path + "/Leaf"), nullptr);
+}
+
 struct BadLoad {
     const char* name;
     const char* scene;
@@ -274,6 +315,7 @@ TEST_P(SceneLoadErrors, FailWithOneClearErrorAndLeaveNothingBehind) {
     assets.Prefab("Prefaps/Loop2", R"({ "name": "B", "children": [ { "prefab": "Prefaps/Loop" } ] })");
     assets.Write("Resources/Physics/Layers.json", kLayers);
     assets.Scene("Good", R"({ "objects": [ { "name": "Keep", "components": [ { "type": "Holder" } ] } ] })");
+    assets.Prefab("Prefaps/Deep", DeepNode(300));
     assets.Scene("Bad", GetParam().scene);
     rt.scenes.SetBuildList({"Good", "Bad", "Missing"});
     ASSERT_TRUE(rt.scenes.TryLoadNow("Good", LoadSceneMode::Single).ok());
@@ -286,6 +328,8 @@ TEST_P(SceneLoadErrors, FailWithOneClearErrorAndLeaveNothingBehind) {
     auto single = rt.scenes.TryLoadNow(bad, LoadSceneMode::Single);
     ASSERT_FALSE(single.ok());
     EXPECT_THAT(single.message(), HasSubstr(GetParam().expected));
+    // However big the bad input, the line stays readable.
+    EXPECT_LT(single.message().size(), 1000u) << single.message().substr(0, 2000);
     EXPECT_TRUE(Debug::TakeLines().empty()) << "the failure is returned, not logged";
     // The game goes on with what it had: the old scene, and nothing of the failed one.
     ExpectOnlyGood(keep, objects);
@@ -306,7 +350,45 @@ TEST_P(SceneLoadErrors, FailWithOneClearErrorAndLeaveNothingBehind) {
     EXPECT_TRUE(Trace::Take(Trace::kScenes).empty()) << "a failed load is not traced as a load";
 }
 
+const std::string kDeepChildren = DeepChildren(5000);
+// A member value of 5000 lists inside each other.
+const std::string kDeepValue = R"({ "objects": [ { "name": "X", "components": [ { "type": "Holder", "waves": )" +
+                               std::string(5000, '[') + std::string(5000, ']') + " } ] } ] }";
+// A name of a megabyte, as a key the loader does not know.
+const std::string kHugeKey = R"({ "objects": [ { "name": "X", ")" + std::string(1 << 18, 'k') + R"(": 1 } ] })";
+const std::string kHugeType =
+    R"({ "objects": [ { "name": "X", "components": [ { "type": ")" + std::string(1 << 18, 'T') + R"(" } ] } ] })";
+const std::string kHugeReference = R"({ "objects": [ { "name": "X", "components": [ { "type": "Holder", "target": ")" +
+                                   std::string(1 << 18, 'r') + R"(" } ] } ] })";
+
 const BadLoad kBadLoads[] = {
+    {"RotationBeyondADouble", R"({ "objects": [ { "name": "X", "transform": { "rotation": 1e400 } } ] })",
+     "not valid JSON"},
+    {"PositionBeyondAFloat", R"({ "objects": [ { "name": "X", "transform": { "position": [0, 1e39] } } ] })",
+     "Bad.json: /objects/0/transform/position/1: 1e+39 is beyond the range of a float"},
+    {"ScaleBeyondAFloat", R"({ "objects": [ { "name": "X", "transform": { "scale": [-4e38, 1, 1] } } ] })",
+     "/objects/0/transform/scale/0: -4e+38 is beyond the range of a float"},
+    {"RotationBeyondAFloat", R"({ "objects": [ { "name": "X", "transform": { "rotation": 1e300 } } ] })",
+     "/objects/0/transform/rotation: 1e+300 is beyond the range of a float"},
+    {"LayerAboveThirtyOne", R"({ "objects": [ { "name": "X", "layer": 32 } ] })",
+     "/objects/0/layer: expected a layer number 0..31, got 32"},
+    {"NegativeLayer", R"({ "objects": [ { "name": "X", "layer": -1 } ] })",
+     "/objects/0/layer: expected a layer number 0..31, got -1"},
+    {"LayerThatWouldWrap", R"({ "objects": [ { "prefab": "Prefaps/Fish", "layer": 4294967297 } ] })",
+     "/objects/0/layer: expected a layer number 0..31, got 4294967297"},
+    {"ComponentIndexBeyondAnInteger",
+     R"({ "objects": [ { "prefab": "Prefaps/Fish", "overrides": { "Holder#99999999999999999999": { "count": 1 } } } ] })",
+     "bad component index in \"Holder#99999999999999999999\""},
+    {"ComponentIndexWithSign",
+     R"({ "objects": [ { "prefab": "Prefaps/Fish", "overrides": { "Holder#+1": { "count": 1 } } } ] })",
+     "bad component index"},
+    {"ChildrenNestedTooDeep", kDeepChildren.c_str(), "Bad.json: nested deeper than 256 levels at line 1, column"},
+    {"PrefabNestedTooDeep", R"({ "objects": [ { "prefab": "Prefaps/Deep" } ] })",
+     "nested deeper than 256 levels", "Deep.json"},
+    {"MemberValueNestedTooDeep", kDeepValue.c_str(), "nested deeper than 256 levels"},
+    {"HugeUnknownKey", kHugeKey.c_str(), "kkkkkkkk... (262144 bytes in all)\""},
+    {"HugeComponentType", kHugeType.c_str(), "TTTTTTTT... (262144 bytes in all)'"},
+    {"HugeReference", kHugeReference.c_str(), "rrrrrrrr... (262144 bytes in all)"},
     {"UnknownComponent", R"({ "objects": [ { "name": "X", "components": [ { "type": "Nope" } ] } ] })",
      "Bad.json: /objects/0/components/0/type: "},
     {"UnknownField", R"({ "objects": [ { "name": "X", "components": [ { "type": "Holder", "speeed": 1 } ] } ] })",

@@ -42,6 +42,8 @@ struct ShakeCase {
     float randomness;
     bool fadeOut;
 };
+// Listed by its name, not by its bytes (which change from build to build).
+void PrintTo(const ShakeCase& c, std::ostream* os) { *os << c.name; }
 
 class ShakeBoundsTest : public ShakeTest, public ::testing::WithParamInterface<ShakeCase> {};
 

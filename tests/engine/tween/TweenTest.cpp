@@ -91,6 +91,8 @@ struct LoopCase {
     std::vector<std::pair<float, float>> valueAt;  // (time, value)
     float completesAt;                             // < 0: never
 };
+// Listed by its name, not by its bytes (which change from build to build).
+void PrintTo(const LoopCase& c, std::ostream* os) { *os << c.name; }
 
 class LoopTest : public tweentest::TweenFixture, public ::testing::WithParamInterface<LoopCase> {};
 

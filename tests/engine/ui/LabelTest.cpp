@@ -167,6 +167,26 @@ TEST_F(UITest, LabelWithAKeyFollowsTheLanguage) {
     EXPECT_EQ(label->text, "Main");
 }
 
+// What is not a table of texts is refused whole, and the tables in use stay.
+TEST_F(UITest, LocalizationRefusesWhatIsNotATable) {
+    ASSERT_TRUE(Localization::LoadText(kTable));
+    const std::pair<std::string, const char*> cases[] = {
+        {"[\"Eng\", \"Play\"]", "not a JSON object of languages"},
+        {"{\"Eng\": {\"Play\": 1e400}}", "not a JSON object of languages: not valid JSON"},
+        {std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "not a text table"},
+        {"KEY,Eng,,Thai\nPlay,Play,x,y\n", "column 3 names none"},
+        {"KEY,Eng,Eng\nPlay,Play,Again\n", "names 'Eng' again"},
+    };
+    for (const auto& [text, why] : cases) {
+        Debug::TakeLines();
+        EXPECT_FALSE(Localization::LoadText(text)) << why;
+        const auto lines = Debug::TakeLines();
+        ASSERT_EQ(lines.size(), 1u) << why;
+        EXPECT_NE(lines[0].text.find(why), std::string::npos) << lines[0].text;
+        EXPECT_EQ(Localization::Get("Play"), "Play") << why;
+    }
+}
+
 TEST_F(UITest, LocalizationReadsItsTextAsset) {
     const auto dir =
         std::filesystem::temp_directory_path() / ("finbite-ui-l10n-" + std::to_string(::getpid()));

@@ -788,6 +788,31 @@ TEST_F(GameManagerTest, TheClearLayoutShowsThePanelFreezesThePlayerAndHidesTheFi
     for (FakeFish* f : _rt->world.FindObjectsOfType<FakeFish>(true)) EXPECT_FALSE(f->gameObject().activeSelf());
 }
 
+// What a stage's end leaves is in the database file itself, not only in its write-ahead log: the file
+// alone, copied as a player would copy it, holds the latest values.
+TEST_F(GameManagerTest, TheEndOfAStageIsACheckpointOfTheSavedFile) {
+    const auto valueInFileAlone = [&](int mark) {
+        const std::filesystem::path copy = _folder / "copy" / std::to_string(mark) / "prefs.db";
+        std::filesystem::create_directories(copy.parent_path());
+        std::filesystem::copy_file(_folder / "prefs.db", copy);
+        engine::KeyValueStore store;
+        EXPECT_TRUE(store.Open(copy));
+        return store.GetInt("Mark", -1);
+    };
+    for (const char* how : {"GameOver", "GameClear", "ShowGameClearLayout"}) {
+        GameManager& gm = Started();
+        static int mark = 0;
+        ++mark;
+        ASSERT_TRUE(engine::Prefs::SetInt("Mark", mark));
+        EXPECT_NE(valueInFileAlone(mark * 10), mark) << how << ": written only to the log before the end";
+        const std::string h = how;
+        if (h == "GameOver") gm.GameOver();
+        else if (h == "GameClear") gm.GameClear();
+        else gm.ShowGameClearLayout();
+        EXPECT_EQ(valueInFileAlone(mark * 10 + 1), mark) << how;
+    }
+}
+
 TEST_F(GameManagerTest, ALossPausesTheMusicShowsThePanelAndTakesThePlayerAway) {
     CommonDefine::SetCurrentStage(9);
     FakeFacade& facade = WithFacade();

@@ -203,6 +203,8 @@ struct ScreenCase {
     float landscape, portrait;
     bool tablet, tall;
 };
+// Listed by its size, not by its bytes (which change from build to build).
+void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.width << "x" << c.height; }
 
 class DeviceShapeTest : public ::testing::TestWithParam<ScreenCase> {
 protected:
@@ -231,7 +233,10 @@ INSTANTIATE_TEST_SUITE_P(Screens, DeviceShapeTest,
                                            ScreenCase{1133, 750, 0.849325f, 0.372166f, true, false},
                                            ScreenCase{1134, 750, 0.850075f, 0.371838f, false, false},
                                            ScreenCase{1467, 750, 1.099700f, 0.287433f, false, false},
-                                           ScreenCase{1468, 750, 1.100450f, 0.287237f, false, true}));
+                                           ScreenCase{1468, 750, 1.100450f, 0.287237f, false, true}),
+                         [](const ::testing::TestParamInfo<ScreenCase>& c) {
+                             return std::to_string(c.param.width) + "x" + std::to_string(c.param.height);
+                         });
 
 TEST_F(CommonDefineTest, TheDriverReachesSavedValuesAndConstantsByName) {
     auto info = engine::TypeRegistry::FindStatic("CommonDefine");

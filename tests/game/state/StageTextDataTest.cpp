@@ -75,6 +75,22 @@ protected:
     fs::path root;
 };
 
+// Texts with no count line are counted rather than dropped in silence, and saved like any others.
+TEST_F(StageTextData, WithoutACountLineTheTextsAreCountedWithAWarning) {
+    WriteData("StagesText;a;b;c;\r\n");
+    engine::Debug::TakeLines();
+    EditorData& data = Fresh();
+    EXPECT_EQ(data.TotalStage(), 3);
+    EXPECT_EQ(data.StagesText, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_TRUE(AnyLineContains(engine::Debug::TakeLines(), "no \"totalStage;\" count line; counted 3 stages"));
+    ASSERT_TRUE(data.saveAllText());
+    EXPECT_EQ(Prefs::GetString("stage_text_2"), "c");
+
+    // A stored count larger than the texts stays.
+    Prefs::SetInt("total_stage", 5);
+    EXPECT_EQ(Fresh().TotalStage(), 5);
+}
+
 TEST_F(StageTextData, DataPathIsTheFirstAssetsFolder) {
     EXPECT_EQ(EditorDefine::DATA_PATH(), fs::weakly_canonical(root) / "Resources" / "data.txt");
     EXPECT_EQ(EditorDefine::StageTextKey(0), "stage_text_0");
@@ -166,6 +182,8 @@ struct LoadCase {
     std::vector<std::string> texts;
     bool warns;
 };
+// Listed by its name, not by its bytes (which change from build to build).
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
 
 class StageTextDataLoad : public StageTextData, public ::testing::WithParamInterface<LoadCase> {};
 
@@ -184,6 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
     StageTextDataLines, StageTextDataLoad,
     ::testing::Values(
         LoadCase{"LineFeedsOnly", "StagesText;a;b;\ntotalStage;2\n", -1, 2, {"a", "b"}, false},
+        LoadCase{"CarriageReturnsOnly", "StagesText;a;b;\rtotalStage;2\r", -1, 2, {"a", "b"}, false},
+        LoadCase{"MixedLineEnds", "totalStage;3\rStagesText;x;y;z;\r\n", -1, 3, {"x", "y", "z"}, false},
         LoadCase{"CountFirst", "totalStage;3\r\nStagesText;x;y;z;\r\n", -1, 3, {"x", "y", "z"}, false},
         LoadCase{"BlankLinesAndByteOrderMark", "\xEF\xBB\xBF\r\n\nStagesText;a;\r\n\r\n\ntotalStage; 1 \r\n", -1, 1,
                  {"a"}, false},
