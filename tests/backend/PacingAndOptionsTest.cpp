@@ -58,7 +58,7 @@ TEST(DesktopOptionsTest, ParsesTheWindowAndScreenshotOptions) {
     EXPECT_EQ(d->atFrame, 1);
 
     const std::vector<std::vector<std::string>> bad = {
-        {"--window"}, {"--window", "800"}, {"--window", "0x600"}, {"--window", "axb"}, {"--screenshot"},
+        {"--window"}, {"--window", "800"}, {"--window", "0x600"}, {"--window", "799x450"}, {"--window", "800x449"}, {"--window", "axb"}, {"--screenshot"},
         {"--screenshot", "x.png", "--at-frame", "-1"}, {"--screenshot", "x.png", "--at-frame", "3.5"},
         {"--at-frame", "3"},  // a frame for a screenshot nobody asked for
     };

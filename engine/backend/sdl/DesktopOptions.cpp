@@ -22,6 +22,9 @@ Result<DesktopOptions> DesktopOptions::Parse(const std::vector<std::string>& arg
             if (!v) return std::move(v).error();
             const auto size = Screen::ParseResolution(*v);
             if (!size) return Fail("--window needs WIDTHxHEIGHT, like 1334x750; got " + *v);
+            if (size->x < kMinimumWidth || size->y < kMinimumHeight)
+                return Fail("--window needs at least " + std::to_string(kMinimumWidth) + "x" +
+                            std::to_string(kMinimumHeight) + ", got " + *v);
             o.windowWidth = size->x;
             o.windowHeight = size->y;
         } else if (a == "--screenshot") {

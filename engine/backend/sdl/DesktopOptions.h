@@ -3,7 +3,7 @@
 // in `rest`: the window and screenshots. Options it does not know stay in `rest` for the game.
 //
 //   --fullscreen          fill the screen (desktop resolution)
-//   --window WxH          the window's size (1334x750)
+//   --window WxH          the window's size (1334x750; at least 800x450)
 //   --screenshot PATH     write a PNG of frame N (--at-frame, 1 by default), then quit
 //   --at-frame N          the frame the screenshot shows (0: the loaded scene before any frame)
 
@@ -18,6 +18,9 @@ namespace engine {
 struct DesktopOptions {
     static constexpr int kDefaultWidth = 1334;
     static constexpr int kDefaultHeight = 750;
+    // The smallest window the game's interface is laid out for: every text a player reads stays legible.
+    static constexpr int kMinimumWidth = 800;
+    static constexpr int kMinimumHeight = 450;
 
     bool fullscreen = false;
     int windowWidth = kDefaultWidth;

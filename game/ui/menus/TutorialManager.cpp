@@ -28,13 +28,15 @@ void TutorialManager::Start() {
     PlaceCheck();
     if (MenuText.IsAlive() && DesiredMenuText.IsAlive())
         MenuText->transform().SetPosition(DesiredMenuText->transform().position());
-    ShowTextForTheSkin();
 }
+
+// At each showing, before it is first drawn.
+void TutorialManager::OnEnable() { ShowTextForTheSkin(); }
 
 bool TutorialManager::SkinCanInhale() const {
     const GameManager* stage = SceneSingleton<GameManager>::Instance();
     const auto* player = stage ? dynamic_cast<const PlayerController*>(stage->Player()) : nullptr;
-    // The second skin has no inhale (its controller refuses the double tap), nor has a fish without an
+    // The first skin has no inhale (its controller refuses the double tap), nor has a fish without an
     // inhale zone. Without a player there is nothing to promise either way: the full text stays.
     if (!player) return true;
     return player->PlayerIndex() != 1 && player->PlayerInHale.IsAlive();

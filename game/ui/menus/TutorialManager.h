@@ -38,6 +38,7 @@ public:
 
 protected:
     void Start() override;
+    void OnEnable() override;
 
 private:
     void StoreControl(ControlType type);

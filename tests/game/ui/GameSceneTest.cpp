@@ -25,7 +25,9 @@
 #include "game/stage/GameManager.h"
 #include "game/stage/SingletonRegistry.h"
 #include "game/state/CommonDefine.h"
+#include "game/ui/ingame/ButtonsController.h"
 #include "game/ui/ingame/GameUIManager.h"
+#include "game/ui/menus/TutorialManager.h"
 #include "tests/engine/store/TempFolder.h"
 
 using engine::Debug;
@@ -68,9 +70,27 @@ protected:
         roots.insert(roots.end(), _assetRoots.begin(), _assetRoots.end());
         engine::Resources::SetRoots(roots);
     }
+    // The game's own stage content scene `name` in the place of "Game_1".
+    void UseStageScene(const std::string& name) {
+        std::filesystem::create_directories(_folder / "Scenes");
+        // From the game's own assets, not from the folder put in front of them.
+        engine::Resources::SetRoots(_assetRoots);
+        const auto file = engine::Resources::FindAsset("Scenes/" + name + ".json");
+        ASSERT_TRUE(file) << name;
+        std::filesystem::copy_file(*file, _folder / "Scenes" / "Game_1.json",
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::vector<std::filesystem::path> roots{_folder.Path()};
+        roots.insert(roots.end(), _assetRoots.begin(), _assetRoots.end());
+        engine::Resources::SetRoots(roots);
+    }
+    void ExpectTutorialText(const std::string& stageScene, bool canInhale);
+    // The smallest window the desktop game opens is 800 x 450: 0.6 pixel per interface unit. Our font's
+    // capitals and digits stand 0.714 of its size, so a text of fontSize f under scale s shows capitals
+    // of f x s x shrink x 0.6 x 0.714 pixels. Every text a player reads must reach about 12 px there.
+    void ExpectEveryTextReadable();
     // Loads the interface scene and runs two frames (the stage content scene loads in between).
-    GameUIManager& Loaded() {
-        const bool loaded = engine::SceneManager::LoadScene("GameScene");
+    GameUIManager& Loaded(const std::string& scene = "GameScene") {
+        const bool loaded = engine::SceneManager::LoadScene(scene);
         EXPECT_TRUE(loaded);
         if (!loaded)
             for (const Debug::Line& line : Debug::TakeLines()) ADD_FAILURE() << line.text;
@@ -278,4 +298,106 @@ TEST_F(GameSceneTest, TheGamesStageContentSitsOnTopOfTheInterface) {
     EXPECT_NE(engine::SceneManager::GetSceneByName("GameScene"), nullptr);
 }
 
+
+void GameSceneTest::ExpectEveryTextReadable() {
+    constexpr float kPixelsPerUnit = 450.f / 750.f;
+    constexpr float kCapitalHeight = 0.714f;
+    constexpr float kSmallestCapitals = 12.f;
+    auto* root = _rt->world.FindObjectOfType<engine::UIRoot>(true);
+    ASSERT_NE(root, nullptr);
+    int checked = 0;
+    for (engine::UILabel* label : root->gameObject().GetComponentsInChildren<engine::UILabel>(true)) {
+        if (label->text.empty()) continue;
+        const float scale = label->transform().lossyScale().y / root->transform().lossyScale().y;
+        const float capitals = label->fontSize * scale * label->shrinkFactor() * kPixelsPerUnit * kCapitalHeight;
+        EXPECT_GE(capitals, kSmallestCapitals)
+            << label->gameObject().path() << " \"" << label->text << "\" shows " << capitals << " px";
+        ++checked;
+    }
+    EXPECT_GE(checked, 12) << "the interface's labels were found";
+}
+
+TEST_F(GameSceneTest, NoTextAPlayerReadsIsSmallerThanTwelvePixelsInTheSmallestWindow) {
+    UseStageScene("Game_1");
+    for (const char* scene : {"GameScene", "GameScene_Attack"}) {
+        SCOPED_TRACE(scene);
+        Loaded(scene);
+        // Each panel shown once, so every label takes the text it shows.
+        auto* tutorial = _rt->world.FindObjectOfType<game::TutorialManager>(true);
+        ASSERT_NE(tutorial, nullptr);
+        tutorial->gameObject().SetActive(true);
+        _rt->StepFrames(1);
+        ExpectEveryTextReadable();
+    }
+}
+
+// The flying score numbers are copies of a template laid out beside the score counter: a number flies to
+// the counter itself and the counter shows the new total the moment it lands.
+TEST_F(GameSceneTest, AFlyingScoreLandsOnTheCounterAndTheCounterUpdatesAsItLands) {
+    CommonDefine::SetCurrentStage(1);
+    UseStageScene("Game_1");
+    GameUIManager& hud = Loaded();
+    ASSERT_EQ(hud.GetScoreText()->transform().parent(), hud.GetLabelScore()->transform().parent())
+        << "the numbers and the counter share one space";
+    auto* stage = _rt->world.FindObjectOfType<game::GameManager>();
+    ASSERT_NE(stage, nullptr);
+    ASSERT_EQ(stage->LblScore.get(), hud.GetLabelScore());
+
+    stage->AddScore(game::FishSize::Small, glm::vec3(-3.f, -2.f, 0.f));
+    engine::UILabel* counter = hud.GetLabelScore();
+    engine::Transform* top = counter->transform().parent();
+    const auto flying = [&]() -> engine::UILabel* {
+        for (engine::UILabel* l : top->gameObject().GetComponentsInChildren<engine::UILabel>())
+            if (l != counter && l->text == "+10" && l->gameObject().activeInHierarchy()) return l;
+        return nullptr;
+    };
+    ASSERT_NE(flying(), nullptr);
+    glm::vec3 last{};
+    int frames = 0;
+    while (flying() && frames < 200) {
+        last = flying()->transform().position();
+        EXPECT_EQ(counter->text, "0") << "the counter waits for the number, frame " << frames;
+        _rt->StepFrames(1);
+        ++frames;
+    }
+    EXPECT_EQ(counter->text, "10");
+    // Where it landed: on the counter's digits (the counter's left edge plus the first digits).
+    const glm::vec3 digits = counter->transform().position();
+    EXPECT_NEAR(last.x, digits.x + 40.f, 30.f);
+    EXPECT_NEAR(last.y, digits.y, 30.f);
+}
+
+// The tutorial only promises what the fish being played can do: the first skin has no inhale, the second
+// has. (One stage content per test: a loaded scene file is read once per run of a test.)
+void GameSceneTest::ExpectTutorialText(const std::string& stageScene, bool canInhale) {
+    CommonDefine::SetCurrentStage(1);
+    UseStageScene(stageScene);
+    Loaded();
+    // The player drops in, the tutorial opens.
+    auto* tutorial = _rt->world.FindObjectOfType<game::TutorialManager>(true);
+    ASSERT_NE(tutorial, nullptr);
+    for (int f = 0; f < 200 && !tutorial->gameObject().activeSelf(); ++f) _rt->StepFrames(1);
+    ASSERT_TRUE(tutorial->gameObject().activeSelf());
+    const std::string text = tutorial->MenuText->GetComponent<engine::UILabel>()->text;
+    EXPECT_EQ(text.find("inhale") != std::string::npos, canInhale) << text;
+    EXPECT_NE(text.find("Eat fish"), std::string::npos) << text;
+    ExpectEveryTextReadable();
+}
+
+TEST_F(GameSceneTest, TheTutorialPromisesNoInhaleToTheFirstSkin) { ExpectTutorialText("Game_1", false); }
+
+TEST_F(GameSceneTest, TheTutorialTellsTheSecondSkinOfItsInhale) { ExpectTutorialText("Game_1_Skin2", true); }
+
+TEST_F(GameSceneTest, TheTimeAttackInterfaceIsTheStagesWithItsClockInTheTopBarsSpace) {
+    WithEmptyStageScene();
+    GameUIManager& hud = Loaded("GameScene_Attack");
+    EXPECT_EQ(Complaints(), std::vector<std::string>{});
+    EXPECT_FALSE(At("OptionPanel").activeSelf());
+    EXPECT_NE(_rt->world.FindObjectOfType<game::ButtonsController>(true), nullptr);
+    EXPECT_NE(_rt->world.FindObjectOfType<game::UIJoyStick>(true), nullptr);
+    EXPECT_NE(hud.GameOverCanvas.get(), nullptr);
+    // A starfish's "+5" flies to the clock's local position: the clock stands in the top bar's space.
+    EXPECT_EQ(At("AttackTopUI").transform().position(), hud.TopUI->transform().position());
+    EXPECT_EQ(At("AttackTopUI/LblTime").GetComponent<engine::UILabel>()->text, "01:30");
+}
 }  // namespace
