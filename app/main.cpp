@@ -213,6 +213,9 @@ int RunWindow(Runtime& runtime, const CommandLine& cl, const DesktopOptions& des
     SdlWindow::Settings settings;
     settings.width = desktop.windowWidth;
     settings.height = desktop.windowHeight;
+    // A resize never makes the interface smaller than it is laid out for.
+    settings.minimumWidth = engine::DesktopOptions::kMinimumWidth;
+    settings.minimumHeight = engine::DesktopOptions::kMinimumHeight;
     settings.fullscreen = desktop.fullscreen;
     auto window = SdlWindow::Open(settings);
     if (!window) {

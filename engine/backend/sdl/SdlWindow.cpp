@@ -5,7 +5,6 @@
 
 #include <cmath>
 
-#include "engine/backend/sdl/DesktopOptions.h"
 #include "engine/core/Debug.h"
 #include "engine/render/RenderList.h"
 #include "engine/render/Screen.h"
@@ -23,8 +22,8 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::Open(const Settings& settings) {
     w->_window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   settings.width, settings.height, flags);
     if (!w->_window) return Fail(std::string("cannot open the window: ") + SDL_GetError());
-    // A resize never makes the interface smaller than it is laid out for.
-    SDL_SetWindowMinimumSize(w->_window, DesktopOptions::kMinimumWidth, DesktopOptions::kMinimumHeight);
+    if (settings.minimumWidth > 0 && settings.minimumHeight > 0)
+        SDL_SetWindowMinimumSize(w->_window, settings.minimumWidth, settings.minimumHeight);
     w->SetIcon();
 
     Uint32 accelerated = SDL_RENDERER_ACCELERATED;

@@ -34,6 +34,9 @@ public:
     struct Settings {
         int width = 1334;
         int height = 750;
+        // The smallest size a resize may give the window (0: no limit).
+        int minimumWidth = 0;
+        int minimumHeight = 0;
         bool fullscreen = false;
         std::string title = "Finbite";
         bool vsync = true;
