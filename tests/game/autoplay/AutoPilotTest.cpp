@@ -28,10 +28,10 @@ using game::StageRunResult;
 
 namespace {
 
-// A fish of the game's templates at (x, y).
+// A fish of the game's templates placed by hand at (x, y): it sets itself off when it starts.
 std::string FishNode(const std::string& templ, const std::string& name, float x, float y) {
     return R"({"prefab": "Prefaps/Fish/)" + templ + R"(", "name": ")" + name + R"(", "transform": {"position": [)" +
-           std::to_string(x) + "," + std::to_string(y) + "]}}";
+           std::to_string(x) + "," + std::to_string(y) + R"(]}, "overrides": {"Fish": {"_shouldAutoSetUpForFish": true}}})";
 }
 
 // A small stage: the camera, the stage manager with its play area, the game's first player skin (which
