@@ -78,6 +78,10 @@ void ScriptedInput::KeyUp(Key key) {
     Send(InputEvent::Type::KeyUp, 0, {}, key);
 }
 
+void ScriptedInput::AxisMove(InputAxis axis, float value) {
+    Send(InputEvent::Type::AxisMove, static_cast<int>(axis), {value, 0.f});
+}
+
 void ScriptedInput::KeyPress(Key key) {
     KeyDown(key);
     KeyUp(key);

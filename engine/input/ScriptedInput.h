@@ -38,6 +38,8 @@ public:
     void KeyUp(Key key);
     // Down and up in the same frame.
     void KeyPress(Key key);
+    // A controller stick's axis leaning to `value` (-1 to 1, right and up positive).
+    void AxisMove(InputAxis axis, float value);
 
     // Lets go of every button, finger and key this source holds down.
     void ReleaseAll();

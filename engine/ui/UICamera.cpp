@@ -13,6 +13,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/UIEventHandler.h"
+#include "engine/ui/UINavigation.h"
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UIRenderer.h"
 #include "engine/ui/UIRoot.h"
@@ -25,6 +26,8 @@ namespace {
 // How far in front of the interface a ray starts.
 constexpr float kRayDistance = 1000.f;
 constexpr float kInvisibleAlpha = 0.001f;
+// The finger of a tap sent by SendTap (no real finger has a negative id).
+constexpr int kTapFinger = -2;
 
 struct Shared {
     std::vector<UICamera*> enabled;  // in the order they were enabled
@@ -273,6 +276,22 @@ void UICamera::Release(UITouch& t, bool canceled) {
         Notify(t.pressed.get(), [](UIEventHandler& h) { h.OnClick(); });
 }
 
+void UICamera::SendTap(glm::vec2 screen) {
+    Shared& s = S();
+    UICamera* before = s.dispatching;
+    UITouch* beforeTouch = s.touch;
+    UITouch t;
+    t.fingerId = kTapFinger;
+    t.position = screen;
+    s.dispatching = this;
+    s.touch = &t;
+    Press(t);
+    Release(t, false);
+    s.lastTouch = t;
+    s.touch = beforeTouch;
+    s.dispatching = before;
+}
+
 void UICamera::ProcessTouches() {
     if (current() != this) return;
     Shared& s = S();
@@ -320,6 +339,8 @@ void UICamera::ProcessTouches() {
             finished.push_back(id);
         }
     for (int id : finished) _touches.erase(id);
+    s.touch = nullptr;
+    UINavigation::Step(*this);
 }
 
 void UICamera::OnEnable() {

@@ -115,7 +115,10 @@ public:
     // A scroll-wheel step: OnScroll(delta) to the object under the pointer (or the fall-through object).
     void SendScroll(float delta);
 
-    // One frame of touches (the Dispatch hook calls it).
+    // A tap at the screen point, delivered at once as a finger's press and lift there would be (the
+    // keyboard focus presses its control this way).
+    void SendTap(glm::vec2 screen);
+    // One frame of touches, then the keyboard focus's keys (the Dispatch hook calls it).
     void ProcessTouches();
 
     void OnEnable() override;

@@ -7,6 +7,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/render/Screen.h"
+#include "engine/ui/UINavigation.h"
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UIRoot.h"
 #include "engine/ui/UIWidget.h"
@@ -118,6 +119,7 @@ void UIRenderer::Draw(const UIRoot& root, RenderList& out) {
 
 void UIRenderer::DrawAll(RenderList& out) {
     for (const UIRoot* root : UIRoot::ActiveRoots()) Draw(*root, out);
+    UINavigation::DrawRing(out);
 }
 
 }  // namespace engine
