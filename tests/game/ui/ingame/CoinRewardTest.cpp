@@ -12,7 +12,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Trace.h"
 #include "engine/core/Transform.h"
-#include "engine/time/Runtime.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/time/Time.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIRoot.h"
