@@ -35,6 +35,7 @@
 #include "engine/time/Time.h"
 #include "game/autoplay/AutoPilot.h"
 #include "game/autoplay/StageRun.h"
+#include "game/services/AdsvertMachine.h"
 #include "game/state/CommonDefine.h"
 
 using namespace engine;
@@ -327,6 +328,9 @@ int RunGame(int argc, char** argv) {
     Random::InitState(cl.seed.value_or(1));
     ScriptedInput input;
     if (!runtime.scenes.LoadBuildList()) return 1;
+    // The app-wide ads and analytics service exists before the first scene, and with it the interface
+    // language; its start-up chain runs in the first frame.
+    game::AdsvertMachine::CreateSelf();
 
     if (cl.drive) {
         // Driver runs keep the estimated text measure whether or not they take a screenshot, so a

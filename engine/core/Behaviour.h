@@ -40,8 +40,11 @@ public:
     virtual void OnTriggerEnter2D(Collider2D& /*other*/) {}
     virtual void OnTriggerStay2D(Collider2D& /*other*/) {}
     virtual void OnTriggerExit2D(Collider2D& /*other*/) {}
-    // Debug overlay drawing, after the world and the interface are drawn.
+    // Overlay drawing, after the world and the interface are drawn (debug drawing, screen fades).
     virtual void OnOverlayGUI() {}
+    // Where this behaviour's overlay sits among the others: lower values are drawn later, on top.
+    // Overlays of the same depth keep hierarchy order.
+    virtual int OverlayDepth() const { return 0; }
 
     // Runs the routine at once up to its first wait. Routines end when the object is deactivated or
     // destroyed; disabling the behaviour alone does not stop them. On an inactive object nothing starts.

@@ -148,6 +148,8 @@ void WorldRenderer::Build() {
     for (std::size_t i = 0; i < _layers.size(); ++i)  // by index: a layer may add another
         if (_layers[i].fn) _layers[i].fn(_list);
 
+    std::stable_sort(_overlays.begin(), _overlays.end(),
+                     [](const Behaviour* a, const Behaviour* b) { return a->OverlayDepth() > b->OverlayDepth(); });
     for (Behaviour* b : _overlays) {
         // An earlier overlay may have disabled or destroyed this one.
         if (b->isActiveAndEnabled()) b->OnOverlayGUI();

@@ -10,8 +10,9 @@
 //      order, as quads in screen pixels (what lies outside the screen or the camera's clip range in z
 //      is left out). Later cameras draw over earlier ones; their background is not drawn;
 //   3. the layers added with AddLayer, in the order they were added (the interface);
-//   4. OnOverlayGUI of every started, enabled behaviour on an active object, in hierarchy order; they
-//      add their commands to CurrentList().
+//   4. OnOverlayGUI of every started, enabled behaviour on an active object, by OverlayDepth from the
+//      highest to the lowest (so the lowest is on top of everything), in hierarchy order within a depth;
+//      they add their commands to CurrentList().
 //
 // A sprite's quad is its rectangle around the pivot, sized by its pixels per unit, mapped by the
 // object's whole world matrix (position, rotation, the parents' scale and its sign, so a negative

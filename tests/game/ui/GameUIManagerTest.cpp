@@ -412,7 +412,7 @@ TEST_F(GameUIManagerTest, PauseStopsTimeAndPlayAndResumeStartsThemEvenOverTheTut
     EXPECT_TRUE(Shown("Tutorial"));
     EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.f);
     EXPECT_TRUE(Stage()->IsPlayingGame);
-    EXPECT_EQ(facade.events, (std::vector<std::string>{"Options_Touched/=0", "Options/Resume=1"}));
+    EXPECT_EQ(facade.events, (std::vector<std::string>{"Options_Touched", "Options/Resume=1"}));
     EXPECT_EQ(Count(SoundsPlayed(), "SE_Button"), 2);
 }
 
@@ -541,8 +541,8 @@ TEST_F(GameUIManagerTest, LeavingOperationsFadeToTheirScenesWithTheirEvents) {
     const std::vector<Case> cases = {
         {"SelectTouched", "SelectScene", 0.2f, {"Options/Select=1"}, 2},
         {"TitleTouched", "Title", 0.2f, {"Options/Title=1"}, 2},
-        {"QuitTouched", "SelectScene", 0.2f, {"Quit_Touched/=0"}, 2},
-        {"ContinueGameClearTouched", "SelectScene", 0.15f, {"GameClear_NextStage/=0"}, 3},
+        {"QuitTouched", "SelectScene", 0.2f, {"Quit_Touched"}, 2},
+        {"ContinueGameClearTouched", "SelectScene", 0.15f, {"GameClear_NextStage"}, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.op);
