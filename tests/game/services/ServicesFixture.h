@@ -17,7 +17,7 @@
 #include "engine/platform/RecordingServices.h"
 #include "engine/scene/Resources.h"
 #include "engine/store/Prefs.h"
-#include "engine/time/Runtime.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Localization.h"
 #include "game/services/AdNetworkAdapter.h"

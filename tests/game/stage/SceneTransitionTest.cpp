@@ -11,7 +11,7 @@
 #include "engine/render/Screen.h"
 #include "engine/scene/Resources.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/time/Runtime.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/time/Time.h"
 #include "engine/ui/UICamera.h"
 #include "game/stage/SingletonRegistry.h"

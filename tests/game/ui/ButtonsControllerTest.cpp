@@ -139,9 +139,9 @@ TEST_F(ButtonsControllerTest, EachButtonGivesItsItemEightTimesThenGoesAwayForThe
         const char* given;
         const char* event;
     } cases[] = {
-        {"ItemStunTouched", "BtnStun", "TimeUsedStun", "stun ParticleStun Explosion marked", "Item_StunTouched/=0"},
-        {"ItemFurryTouched", "BtnFury", "TimeUsedFurry", "fury", "Item_FurryTouched/=0"},
-        {"ItemShieldTouched", "BtnShield", "TimeUsedShield", "shield", "Item_ShieldTouched/=0"},
+        {"ItemStunTouched", "BtnStun", "TimeUsedStun", "stun ParticleStun Explosion marked", "Item_StunTouched"},
+        {"ItemFurryTouched", "BtnFury", "TimeUsedFurry", "fury", "Item_FurryTouched"},
+        {"ItemShieldTouched", "BtnShield", "TimeUsedShield", "shield", "Item_ShieldTouched"},
     };
     ButtonsController& buttons = Buttons();
     auto info = *engine::TypeRegistry::Of(static_cast<engine::Object&>(buttons));
