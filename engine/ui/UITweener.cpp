@@ -35,6 +35,7 @@ void UITweener::Reflect(TypeInfo<UITweener>& t) {
         .Field("delay", &UITweener::delay)
         .Field("style", &UITweener::style)
         .Field("ease", &UITweener::ease)
+        .Field("ignoreTimeScale", &UITweener::ignoreTimeScale)
         .Field("onFinished", &UITweener::onFinished)
         .Property("tweenFactor", &UITweener::tweenFactor)
         .Property("isPlaying", &UITweener::isPlaying)
@@ -101,7 +102,7 @@ void UITweener::Update() {
         _factor = _forward ? 0.f : 1.f;
         _delayLeft = delay;
     }
-    float dt = Time::unscaledDeltaTime();
+    float dt = ignoreTimeScale ? Time::unscaledDeltaTime() : Time::deltaTime();
     if (_delayLeft > 0.f) {
         _delayLeft -= dt;
         if (_delayLeft > 0.f) return;
@@ -112,8 +113,9 @@ void UITweener::Update() {
     _factor += _forward ? step : -step;
     switch (style) {
         case UITweenStyle::Once:
-            if (_factor >= 1.f || _factor <= 0.f) {
-                _factor = _factor >= 1.f ? 1.f : 0.f;
+            // The end is the one it is heading for: a step of no time (a paused game tween) ends nothing.
+            if (_forward ? _factor >= 1.f : _factor <= 0.f) {
+                _factor = _forward ? 1.f : 0.f;
                 Sample(_factor);
                 Finish();
                 return;

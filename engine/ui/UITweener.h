@@ -1,6 +1,8 @@
 #pragma once
 // UITweener: the base of the interface's tweens (TweenAlpha, TweenPosition, TweenScale), which animate one
-// value of their object from `from` to `to` on real time, so they play while the game is paused.
+// value of their object from `from` to `to`. By default they run on real time, so they play while the game
+// is paused; with `ignoreTimeScale` false they run on scaled game time instead (a tween that moves
+// something living in the game world, which the pause must hold still).
 //
 // Timing: after `delay` seconds, `duration` seconds to go from one end to the other, shaped by `ease`
 // (tween::Ease, Linear by default). Styles: Once stops at the end (and the component disables itself);
@@ -37,6 +39,8 @@ public:
     float delay = 0.f;
     UITweenStyle style = UITweenStyle::Once;
     tween::Ease ease = tween::Ease::Linear;
+    // true: real time (unscaled); false: scaled game time, so a time scale of 0 holds the tween.
+    bool ignoreTimeScale = true;
     std::vector<EventDelegate> onFinished;
 
     Event<> finished;

@@ -2,8 +2,12 @@
 // PlayerController: the player's fish. It steers by swipe or by the on-screen joystick inside the stage
 // manager's play area, faces and tilts the way it swims, dashes, drops in from above the water at start
 // and after a continue; it eats (experience, growth Small -> Normal -> Big, frenzy level and fanfares,
-// the inhale ability), and it takes the hazards that act on it (poison, puffer needles, lethal contacts),
-// the continue and the end-of-stage freeze.
+// the inhale ability); it takes the power-ups (stun-all, shield, fury, speed-up) and the hazards that act
+// on it (poison, jellyfish stings, puffer needles, lethal contacts), the continue, the end-of-stage freeze
+// and the hand-over to the mermaid.
+//
+// One class in four sources: PlayerController.cpp (lifecycle and registration), PlayerControllerMovement,
+// PlayerControllerEating and PlayerControllerPowerUps.
 //
 // Facing: the art faces left, so a positive local scale x faces left and a negative one faces right;
 // every flip keeps the magnitude and sets only the sign.
@@ -24,6 +28,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/routine/Routine.h"
 #include "game/stage/IStagePlayer.h"
+#include "game/stage/IStagePlayerItems.h"
 #include "game/stage/StageEnums.h"
 #include "game/state/CommonDefine.h"
 
@@ -38,9 +43,10 @@ class Transform;
 namespace game {
 
 class UIJoyStick;
+class MermaidMove;
 class PlayerInhaleController;
 
-class PlayerController : public engine::Behaviour, public IStagePlayer {
+class PlayerController : public engine::Behaviour, public IStagePlayer, public IStagePlayerItems {
 public:
     static void Reflect(engine::TypeInfo<PlayerController>& t);
 
@@ -101,8 +107,8 @@ public:
     std::vector<engine::Ref<engine::GameObject>> ListYummyFishs;
 
 private:
-    // The stage's mermaid; a plain scene object until the mermaid's component exists.
-    engine::Ref<engine::GameObject> _mermaid;
+    // The stage's mermaid, who crosses the stage once it is cleared; most stages have none.
+    engine::Ref<MermaidMove> _mermaid;
     float _timeCount = TimeUpdateText;
     int _currentFrenzyTextLevel = 0;
     bool _canBonusChompstorm = true;
@@ -169,7 +175,20 @@ public:
     float GetFactorExperienceByStage() const;
     float GetExperienceByFish(FishSize fish) const;
 
+    // ---- power-ups ----
+    void GetSpeedUp();
+    void GetShield() override;
+    void GetItemStunAll(engine::GameObject* particleStun, engine::GameObject* explosionEffect,
+                        bool shouldCreateStunImg) override;
+    void GetFurryBubble() override;
+    // How much the fish has grown: |local scale x| over the start scale's x.
+    float GetOffsetScale() const;
+    // The fury's ghost: a copy of the fish's look, under the fish's parent where the fish is.
+    engine::GameObject* CreateSpriteRendererFromPlayer();
+    bool IsInFury() const { return _fury.IsRunning(); }
+
     // ---- hazards, death, continue, clear ----
+    void GetJellyFishStun();
     void GetPufferFishNeedle(bool isMoveToLeft);
     void GetPoision();
     void DeadInto(glm::vec3 position, float duration);
@@ -202,6 +221,13 @@ private:
     void StartYummyRoutine();
     engine::Routine ActiveInhale();
     engine::Routine PoisonTimer();
+    engine::Routine SpeedUpTimer();
+    engine::Routine FuryRoutine();
+    // The fury's last steps: control, look and the frozen fish back; a completed fury also adds what it
+    // ate. Also when a death cuts it short.
+    void EndFury(bool completed);
+    void ShowStunImg();
+    void MeasureSizeAndStayInside();
 
     void Eat();
     void UpdateFrenzyText(bool isUpScore);
@@ -218,6 +244,12 @@ private:
     std::vector<engine::Ref<engine::Collider2D>> _disabledColliders;
     engine::Ref<engine::Collider2D> _bodyCollider;
     engine::Coroutine _showYummy;
+
+    // The running fury: its routine, its ghost, the colour it hid and the experience it holds back.
+    engine::Coroutine _fury;
+    engine::Ref<engine::GameObject> _furyGhost;
+    engine::Color _furyColor = engine::Color::White();
+    float _furyGained = 0.f;
 };
 
 }  // namespace game

@@ -1,16 +1,36 @@
 #include "game/player/PlayerEatControl.h"
 
+#include <cmath>
+#include <string_view>
+
 #include "engine/core/GameObject.h"
+#include "engine/core/Instantiate.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider2D.h"
 #include "game/player/PlayerController.h"
-#include "game/player/PlayerInhaleController.h"
 #include "game/sea/Fish.h"
+#include "game/sea/Item.h"
 #include "game/stage/GameManager.h"
+#include "game/stage/Singleton.h"
+#include "game/state/AudiosName.h"
+#include "game/state/CustomVibration.h"
+#include "game/state/SoundManager.h"
 
 namespace game {
 
-void PlayerEatControl::Touch(engine::Collider2D& other) {
+namespace {
+
+GameManager* Stage() { return SceneSingleton<GameManager>::Instance(); }
+
+void PlaySound(std::string_view name) {
+    if (SoundManager* s = Singleton<SoundManager>::Instance()) s->PlaySound(name);
+}
+
+void Vibrate(EVibrationType type) { CustomVibration::Do(type, false); }
+
+}  // namespace
+
+void PlayerEatControl::Touch(engine::Collider2D& other, bool firstTouch) {
     PlayerController* player = _player.get();
     if (!player || player->IsStun) return;
 
@@ -22,19 +42,85 @@ void PlayerEatControl::Touch(engine::Collider2D& other) {
         fish->DeadInto(transform().position(), SwallowSeconds);
         if (fish->IsPoistion()) {
             player->GetPoision();
-        } else if (GameManager* gm = SceneSingleton<GameManager>::Instance()) {
+        } else if (GameManager* gm = Stage()) {
             gm->AddScore(size);
         }
         return;
     }
-    if (other.CompareTag("Item")) {
-        engine::Component* item = PlayerInhaleController::FindRegistered(other, "Item");
-        if (item && ItemContact) ItemContact(*player, *item);
+    if (firstTouch && other.CompareTag("Item"))
+        if (Item* item = other.GetComponent<Item>()) TouchItem(*item);
+}
+
+void PlayerEatControl::TouchItem(Item& item) {
+    PlayerController* player = _player.get();
+    if (!player || player->IsStun || item.IsGet) return;
+    const glm::vec3 mouth = transform().position();
+
+    switch (item.TypeOfItem()) {
+        case ItemType::JellyFish:
+            Sting(*player, item);
+            return;
+        case ItemType::StunItem:
+            Vibrate(EVibrationType::VibrateLight_Pop);
+            item.GetInto(mouth);
+            player->GetItemStunAll(item.GetParticleStun(), item.GetExplosionEffect(), false);
+            return;
+        case ItemType::SpeedUp:
+            Vibrate(EVibrationType::VibrateSuperLight_Peek);
+            item.GetInto(mouth);
+            player->GetSpeedUp();
+            return;
+        case ItemType::Fury:
+            Vibrate(EVibrationType::VibrateLight_Pop);
+            item.GetInto(mouth);
+            player->GetFurryBubble();
+            return;
+        case ItemType::Shield:
+            Vibrate(EVibrationType::VibrateLight_Pop);
+            item.GetInto(mouth);
+            player->GetShield();
+            return;
+        default:
+            Collect(*player, item);
+            return;
     }
 }
 
-void PlayerEatControl::OnTriggerEnter2D(engine::Collider2D& other) { Touch(other); }
-void PlayerEatControl::OnTriggerStay2D(engine::Collider2D& other) { Touch(other); }
+void PlayerEatControl::Sting(PlayerController& player, Item& jellyfish) {
+    // A jellyfish is never taken: it stings whoever swims into it while in control, every time.
+    const engine::GameObject* sting = jellyfish.GetParticleStun();
+    if (!sting || !player.ShouldUpdate()) return;
+    if (engine::GameObject* effect = engine::Instantiate(*sting, &player.transform())) {
+        engine::Transform& t = effect->transform();
+        t.SetLocalPosition(glm::vec3(0.f));
+        t.SetLocalScale(t.localScale() * std::abs(player.transform().localScale().x));
+        effect->SetActive(true);
+    }
+    player.GetJellyFishStun();
+    Vibrate(EVibrationType::VibrateSuperLight_Peek);
+    PlaySound(AudiosName::SE_GETJELLYFISH);
+}
+
+void PlayerEatControl::Collect(PlayerController& player, Item& item) {
+    const ItemType type = item.TypeOfItem();
+    PlaySound(AudiosName::SE_GET_ITEM);
+    GameManager* gm = Stage();
+    if (gm) gm->GetItem(type, item.transform().position());
+    item.GetInto(transform().position());
+
+    if (type == ItemType::StarFish) {
+        PlaySound(AudiosName::SE_GET_ITEM);
+        player.EatStarFish();
+    } else if (type == ItemType::Pearl) {
+        player.EatPearl(item.IsBlackPearl);
+        if (gm) gm->AddPearl(item.IsBlackPearl);
+        PlaySound(AudiosName::SE_EAT_PEARL);
+        Vibrate(EVibrationType::VibrateSuperLight_Peek);
+    }
+}
+
+void PlayerEatControl::OnTriggerEnter2D(engine::Collider2D& other) { Touch(other, true); }
+void PlayerEatControl::OnTriggerStay2D(engine::Collider2D& other) { Touch(other, false); }
 
 void PlayerEatControl::Reflect(engine::TypeInfo<PlayerEatControl>& t) {
     t.Field("_player", &PlayerEatControl::_player);

@@ -1,9 +1,15 @@
 #pragma once
 // PlayerEatControl: the trigger at the player fish's mouth. A fish no bigger than the player that
-// touches it is eaten (experience, frenzy, score, or poison for a poisonous one); a pickup is handed to
-// the pickup branch; a stunned player eats nothing.
+// touches it is eaten (experience, frenzy, score, or poison for a poisonous one). An item that touches
+// it acts by its type: a jellyfish stings and stays, a stun, speed-up, fury or shield bubble is taken and
+// gives its power, a starfish or a pearl is collected, anything else is simply swallowed. A stunned
+// player eats and takes nothing.
+//
+// Fish are tried on every physics step they touch (one that becomes edible while it touches, because
+// the player grew or a stun ended, is eaten then); items only when they first touch, so a jellyfish
+// stings once per touch.
 
-#include <functional>
+#include <glm/vec3.hpp>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
@@ -11,11 +17,11 @@
 
 namespace engine {
 class Collider2D;
-class Component;
 }  // namespace engine
 
 namespace game {
 
+class Item;
 class PlayerController;
 
 class PlayerEatControl : public engine::Behaviour {
@@ -25,26 +31,23 @@ public:
     // How long an eaten fish takes to shrink into the mouth.
     static constexpr float SwallowSeconds = 0.12f;
 
-    // The pickup branch: what touching an item with the mouth does. The pickups install it; until they
-    // do, items touched by the mouth are left alone.
-    using ItemContactHandler = std::function<void(PlayerController& player, engine::Component& item)>;
-    static inline ItemContactHandler ItemContact;
-    static void ResetItemContact() { ItemContact = nullptr; }
-
     PlayerController* Player() const { return _player.get(); }
     void SetPlayer(PlayerController* player) { _player = player; }
 
-    // One contact of the mouth with `other`.
-    void Touch(engine::Collider2D& other);
+    // One contact of the mouth with `other`: a fish, or (when `firstTouch`) an item.
+    void Touch(engine::Collider2D& other, bool firstTouch = true);
+    // What the mouth does with an item it touches.
+    void TouchItem(Item& item);
 
 protected:
-    // Enter and every later step while touching: a fish that becomes edible while it touches the
-    // mouth (the player grew, a stun ended) is eaten then; eaten fish are dead and skipped.
     void OnTriggerEnter2D(engine::Collider2D& other) override;
     void OnTriggerStay2D(engine::Collider2D& other) override;
 
 private:
     engine::Ref<PlayerController> _player;
+
+    void Sting(PlayerController& player, Item& jellyfish);
+    void Collect(PlayerController& player, Item& item);
 };
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/time/Time.h"
 #include "game/sea/Fish.h"
+#include "game/sea/Item.h"
 
 namespace game {
 
@@ -14,29 +15,12 @@ namespace {
 constexpr float kUnitEpsilon = 0.00001f;
 }
 
-engine::Component* PlayerInhaleController::FindRegistered(const engine::Component& onObject,
-                                                          std::string_view className) {
-    const auto info = engine::TypeRegistry::Find(className);
-    if (!info.ok()) return nullptr;
-    for (engine::Component* c : onObject.GetComponents<engine::Component>())
-        if (!c->IsDestroying() && (*info)->IsInstance(*c)) return c;
-    return nullptr;
-}
-
 bool PlayerInhaleController::CanPull(const engine::Collider2D& other) {
     if (other.CompareTag("Fish")) return other.GetComponent<Fish>() != nullptr;
     if (!other.CompareTag("Item")) return false;
-    // Pickups are reached through the registry: their type is read by name.
-    engine::Component* item = FindRegistered(other, "Item");
-    if (!item) return false;
-    const auto type = engine::TypeRegistry::Of(*item);
-    if (!type.ok()) return false;
-    const auto value = (*type)->GetMember(*item, "TypeOfItem");
-    if (!value.ok()) return true;
-    const auto& j = *value;
-    if (j.is_string()) return j.get<std::string>() != "Pearl";
-    if (j.is_number_integer()) return j.get<int>() != static_cast<int>(ItemType::Pearl);
-    return true;
+    // Pearls stay where they lie: the oyster (or the mermaid's drop) keeps them until the mouth arrives.
+    const Item* item = other.GetComponent<Item>();
+    return item && item->TypeOfItem() != ItemType::Pearl;
 }
 
 void PlayerInhaleController::Pull(engine::Collider2D& other, float stepTime) {

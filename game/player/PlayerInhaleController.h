@@ -3,8 +3,6 @@
 // the inhale ability runs; on every physics step that a fish, or an item other than a pearl, stays
 // inside it, that object is pulled toward the zone. What is pulled in is eaten (or not) by the mouth.
 
-#include <string_view>
-
 #include <glm/vec3.hpp>
 
 #include "engine/core/Behaviour.h"
@@ -12,7 +10,6 @@
 
 namespace engine {
 class Collider2D;
-class Component;
 }  // namespace engine
 
 namespace game {
@@ -28,10 +25,6 @@ public:
     void Pull(engine::Collider2D& other, float stepTime);
     // Fish are pulled; items are pulled unless they are pearls.
     static bool CanPull(const engine::Collider2D& other);
-
-    // Finds the component registered under `className` on `object`'s own object, or null. Used for
-    // pickups, whose component type is reached through the registry.
-    static engine::Component* FindRegistered(const engine::Component& onObject, std::string_view className);
 
 protected:
     // Every physics step a contact is inside, its first step included.

@@ -24,6 +24,7 @@
 #include "game/stage/IStageHud.h"
 #include "game/stage/IStageLeaderboard.h"
 #include "game/stage/IStagePlayer.h"
+#include "game/stage/IStagePlayerItems.h"
 #include "game/stage/IStageSpawner.h"
 #include "game/stage/IStageTransition.h"
 #include "game/state/AudiosName.h"
@@ -101,6 +102,12 @@ IStagePlayer* GameManager::Player() const {
     if (auto* player = dynamic_cast<IStagePlayer*>(_playerController.get())) return player;
     // Scene data that names the player's object lands on its first behaviour; the controller may be another.
     return _playerController->gameObject().GetComponent<IStagePlayer>();
+}
+
+IStagePlayerItems* GameManager::PlayerItems() const {
+    if (!_playerController.IsAlive()) return nullptr;
+    if (auto* items = dynamic_cast<IStagePlayerItems*>(_playerController.get())) return items;
+    return _playerController->gameObject().GetComponent<IStagePlayerItems>();
 }
 
 IStageHud* GameManager::UIManager() const { return As<IStageHud>(_gameUIManager); }
@@ -522,6 +529,7 @@ void GameManager::Reflect(engine::TypeInfo<GameManager>& t) {
         .Optional("_limitBottom");
 
     t.Property("Player", [](const G& g) { return dynamic_cast<Behaviour*>(g.Player()); })
+        .Property("PlayerItems", [](const G& g) { return dynamic_cast<Behaviour*>(g.PlayerItems()); })
         .Property("UIManager", [](const G& g) { return dynamic_cast<Behaviour*>(g.UIManager()); })
         .Method("GetScore", &G::GetScore)
         .Method("GetFishNumber", &G::GetFishNumber)

@@ -38,6 +38,7 @@ class IStageEffects;
 class IStageFacade;
 class IStageHud;
 class IStagePlayer;
+class IStagePlayerItems;
 
 class GameManager : public SceneSingleton<GameManager> {
 public:
@@ -103,6 +104,8 @@ public:
     int CurrentStage() const { return _currentStage; }
     // The player, the HUD and the effects manager, or null when absent or destroyed.
     IStagePlayer* Player() const;
+    // The player's power-ups (the item buttons use them), or null without a player.
+    IStagePlayerItems* PlayerItems() const;
     IStageHud* UIManager() const;
     IStageEffects* Effects() const;
     int GetScore() const { return _score; }

@@ -117,6 +117,23 @@ TEST_F(PausedTest, ScaleTweenPingPongsAndFollowsItsEase) {
     EXPECT_FALSE(pulse->enabled());
 }
 
+TEST_F(PausedTest, ATweenOnGameTimeHoldsWhilePausedAndFollowsTheTimeScale) {
+    GameObject* bob = Node("Bob", nullptr, 0, 0);
+    TweenPosition* up = TweenPosition::Begin(*bob, 0.5f, {0.f, 100.f, 0.f});
+    up->ignoreTimeScale = false;
+    Frames(30);
+    EXPECT_FLOAT_EQ(bob->transform().localPosition().y, 0.f);
+    EXPECT_TRUE(up->isPlaying());
+
+    Time::SetTimeScale(0.5f);
+    Frames(30);  // half a second of real time is a quarter of game time: half way
+    EXPECT_NEAR(bob->transform().localPosition().y, 50.f, 1e-3f);
+    Time::SetTimeScale(1.f);
+    Frames(16);
+    EXPECT_FLOAT_EQ(bob->transform().localPosition().y, 100.f);
+    EXPECT_FALSE(up->isPlaying());
+}
+
 TEST_F(PausedTest, SpringPositionReachesItsTargetOnRealTimeOnly) {
     GameObject* knob = Node("Knob", nullptr, 80, 0);
     int done = 0;
