@@ -132,7 +132,7 @@ protected:
         engine::Input::Reset();
         game::SingletonRegistry::ResetAll();
         CommonDefine::ResetEvents();
-                ASSERT_TRUE(engine::Prefs::Open(_folder / "prefs.db"));
+        ASSERT_TRUE(engine::Prefs::Open(_folder / "prefs.db"));
         CommonDefine::SetControlType(ControlType::Swipe);
         Trace::Clear();
     }
@@ -143,7 +143,7 @@ protected:
         engine::Input::Reset();
         game::SingletonRegistry::ResetAll();
         CommonDefine::ResetEvents();
-                engine::Prefs::Close();
+        engine::Prefs::Close();
         Trace::Clear();
         engine::Debug::TakeLines();
         engine::Debug::SetEcho(true);
