@@ -1,0 +1,119 @@
+// The player fish in the game's own first stage, as a person sees it through the stage's camera.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "engine/core/Debug.h"
+#include "engine/core/GameObject.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/scene/Resources.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/store/Prefs.h"
+#include "engine/time/Runtime.h"
+#include "engine/time/Time.h"
+#include "engine/core/Reflection.h"
+#include "game/player/PlayerController.h"
+#include "game/player/UIJoyStick.h"
+#include "game/stage/GameManager.h"
+#include "game/stage/SingletonRegistry.h"
+#include "game/state/CommonDefine.h"
+#include "game/ui/menus/TutorialManager.h"
+#include "tests/engine/store/TempFolder.h"
+
+using engine::Debug;
+using game::CommonDefine;
+using game::PlayerController;
+
+namespace {
+
+class PlayerInStageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Time::Reset();
+        engine::Input::Reset();
+        Debug::SetEcho(false);
+        game::SingletonRegistry::ResetAll();
+        CommonDefine::ResetEvents();
+        ASSERT_TRUE(engine::Prefs::Open(_folder / "prefs.db"));
+        engine::Resources::UseDefaultRoots(std::filesystem::read_symlink("/proc/self/exe"));
+        _rt = std::make_unique<engine::Runtime>();
+        ASSERT_TRUE(_rt->scenes.LoadBuildList());
+        Debug::TakeLines();
+    }
+    void TearDown() override {
+        _input.ReleaseAll();
+        _rt.reset();
+        game::SingletonRegistry::ResetAll();
+        CommonDefine::ResetEvents();
+        engine::Prefs::Close();
+        engine::Resources::SetRoots({});
+        engine::Input::Reset();
+        engine::Time::Reset();
+        Debug::TakeLines();
+        Debug::SetEcho(true);
+    }
+
+    // Stage 1 in its interface scene, dropped in, the tutorial closed.
+    PlayerController& Playing(game::ControlType control) {
+        CommonDefine::SetControlType(control);
+        CommonDefine::SetCurrentStage(1);
+        EXPECT_TRUE(engine::SceneManager::LoadScene("GameScene"));
+        _rt->StepFrames(2);
+        auto* player = _rt->world.FindObjectOfType<PlayerController>();
+        EXPECT_NE(player, nullptr);
+        const auto* gm = game::SceneSingleton<game::GameManager>::Instance();
+        for (int i = 0; i < 200 && !(gm && gm->IsPlayingGame); ++i) _rt->StepFrames(1);
+        if (auto* tutorial = _rt->world.FindObjectOfType<game::TutorialManager>()) tutorial->CloseTutorial();
+        _rt->StepFrames(60);
+        return *player;
+    }
+
+    // The fish's picture lies wholly inside what the stage's camera shows.
+    static ::testing::AssertionResult WhollyInView(const PlayerController& player) {
+        const engine::Camera* camera = engine::Camera::main();
+        const auto* sprite = player.GetComponent<engine::SpriteRenderer>();
+        if (!camera || !sprite) return ::testing::AssertionFailure() << "no camera or no sprite";
+        const engine::Bounds fish = sprite->bounds();
+        const engine::Bounds view = camera->viewBounds();
+        const glm::vec3 lo = fish.min(), hi = fish.max(), vlo = view.min(), vhi = view.max();
+        constexpr float slack = 1e-3f;
+        if (lo.x < vlo.x - slack || lo.y < vlo.y - slack || hi.x > vhi.x + slack || hi.y > vhi.y + slack)
+            return ::testing::AssertionFailure() << "fish (" << lo.x << ", " << lo.y << ")-(" << hi.x << ", " << hi.y
+                                                 << ") view (" << vlo.x << ", " << vlo.y << ")-(" << vhi.x << ", "
+                                                 << vhi.y << ")";
+        return ::testing::AssertionSuccess();
+    }
+
+    finbite_test::TempFolder _folder;
+    std::unique_ptr<engine::Runtime> _rt;
+    engine::ScriptedInput _input;
+};
+
+TEST_F(PlayerInStageTest, AFishThatGrowsInTheBottomLeftCornerStaysWhollyOnScreen) {
+    PlayerController& p = Playing(game::ControlType::JoySticks);
+    ASSERT_TRUE(engine::ClassSlot<PlayerController>::info->SetMember(p, "_maximumExperience", 1000.f));
+    auto* js = p.JoyStick.get();
+    ASSERT_NE(js, nullptr);
+    // Steered down and to the left into the corner under the dash button, then let go.
+    js->joyStickPosX = -0.6f;
+    js->joyStickPosY = -0.8f;
+    _rt->StepFrames(600);
+    js->joyStickPosX = 0.f;
+    js->joyStickPosY = 0.f;
+    _rt->StepFrames(120);  // the camera settles
+    ASSERT_TRUE(WhollyInView(p)) << "small, in the corner";
+
+    // It eats its way to Big where it is, standing still.
+    p.AddExperience(30.f);
+    _rt->StepFrames(30);
+    p.AddExperience(50.f);
+    _rt->StepFrames(120);
+    ASSERT_EQ(p.SizeOfFish(), game::FishSize::Big);
+    EXPECT_TRUE(WhollyInView(p)) << "grown, in the corner";
+}
+
+}  // namespace
