@@ -7,7 +7,7 @@
 #include "game/player/PlayerController.h"
 #include "game/sea/Fish.h"
 #include "game/sea/Item.h"
-#include "game/stage/GameManager.h"
+#include "game/sea/SpawnerStage.h"
 #include "game/stage/Singleton.h"
 #include "game/state/AudiosName.h"
 #include "game/state/SoundManager.h"
@@ -15,11 +15,6 @@
 namespace game {
 
 namespace {
-
-bool StageIsOver() {
-    const GameManager* gm = SceneSingleton<GameManager>::Instance();
-    return gm && gm->IsGameEnd;
-}
 
 void PlayBiteSound() {
     if (SoundManager* s = Singleton<SoundManager>::Instance()) s->PlaySound(AudiosName::SE_OYSTERBITE, false);
@@ -78,7 +73,7 @@ void PearlController::OnTriggerEnter2D(engine::Collider2D& other) {
 }
 
 void PearlController::Bite(engine::Collider2D& other) {
-    if (StageIsOver()) return;
+    if (spawner_stage::IsGameEnd()) return;
     const glm::vec3 mouth = transform().position();
     if (other.gameObject().name.find("Player") != std::string::npos) {
         if (PlayerController* player = other.GetComponent<PlayerController>()) {

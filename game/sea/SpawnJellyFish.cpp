@@ -4,18 +4,9 @@
 #include "engine/core/Random.h"
 #include "engine/core/Transform.h"
 #include "game/sea/Item.h"
-#include "game/stage/GameManager.h"
+#include "game/sea/SpawnerStage.h"
 
 namespace game {
-
-namespace {
-
-bool StageIsOver() {
-    const GameManager* gm = SceneSingleton<GameManager>::Instance();
-    return gm && gm->IsGameEnd;
-}
-
-}  // namespace
 
 void SpawnJellyFish::Start() {
     if (engine::GameObject* templ = _jellyFishPrefap.get()) templ->SetActive(false);
@@ -26,7 +17,7 @@ engine::Routine SpawnJellyFish::Schedule() {
     float wait = 0.f;
     for (;;) {
         co_await engine::WaitForSeconds(wait);
-        if (!StageIsOver()) SpawnBatch();
+        if (!spawner_stage::IsGameEnd()) SpawnBatch();
         wait = engine::Random::Range(_minTimeSpawn, _maxTimeSpawn);
     }
 }

@@ -5,18 +5,9 @@
 #include "engine/core/Random.h"
 #include "engine/core/Transform.h"
 #include "game/sea/Item.h"
-#include "game/stage/GameManager.h"
+#include "game/sea/SpawnerStage.h"
 
 namespace game {
-
-namespace {
-
-bool StageIsOver() {
-    const GameManager* gm = SceneSingleton<GameManager>::Instance();
-    return gm && gm->IsGameEnd;
-}
-
-}  // namespace
 
 void SpawnStarFish::Start() {
     _currentQuantity = 0;
@@ -27,7 +18,7 @@ void SpawnStarFish::Start() {
 engine::Routine SpawnStarFish::Schedule() {
     for (;;) {
         co_await engine::WaitForSeconds(engine::Random::Range(_minTimeSpawn, _maxTimeSpawn));
-        if (!StageIsOver()) SpawnBatch();
+        if (!spawner_stage::IsGameEnd()) SpawnBatch();
     }
 }
 

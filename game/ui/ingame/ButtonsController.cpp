@@ -24,7 +24,7 @@ namespace {
 
 IStagePlayerItems* PlayerItems() {
     GameManager* stage = SceneSingleton<GameManager>::Instance();
-    return stage ? dynamic_cast<IStagePlayerItems*>(stage->Player()) : nullptr;
+    return stage ? stage->PlayerItems() : nullptr;
 }
 
 void PlayButtonSound() {

@@ -5,7 +5,7 @@
 #include "engine/core/Random.h"
 #include "engine/time/Time.h"
 #include "engine/ui/TweenPosition.h"
-#include "game/stage/IStageFacade.h"
+#include "tests/game/stage/StageServiceFakes.h"
 #include "tests/game/sea/ItemFixture.h"
 
 using engine::GameObject;
@@ -17,15 +17,7 @@ using fish_test::Set;
 
 namespace {
 
-// The ads facade as the stage sees it, set to a game mode.
-class ModeFacade : public engine::Behaviour, public game::IStageFacade {
-public:
-    static void Reflect(engine::TypeInfo<ModeFacade>&) {}
-    game::GameMode mode = game::GameMode::Normal;
-    void LogEvent(std::string_view, std::string_view, int) override {}
-    game::GameMode CurrentGameMode() const override { return mode; }
-};
-FINBITE_REGISTER_COMPONENT(ModeFacade)
+FINBITE_REGISTER_COMPONENT(finbite_test::FakeFacade)
 
 using fish_test::ItemStage;
 
@@ -175,7 +167,7 @@ TEST_F(ItemTest, ATakenStunBubbleBurstsWhereItWasTakenAndShrinksAtTheSlowerRate)
 
 TEST_F(ItemTest, InTimeAttackAStarfishWearsTheTimerSpriteAndHidesItsOwn) {
     _folder.Write("Resources/Prefaps/TimerSprite.json", R"({"name": "TimerSprite", "transform": {"scale": [2, 2, 1]}})");
-    auto* facade = GameObject::Create("Ads")->AddComponent<ModeFacade>();
+    auto* facade = GameObject::Create("Ads")->AddComponent<finbite_test::FakeFacade>();
     struct Case {
         game::GameMode mode;
         ItemType type;
