@@ -41,6 +41,10 @@ const char* const kHandArt[] = {
     // Title, tutorial, end-of-stage panels and the rate prompt.
     "UI/TitleLogo", "UI/TutorialSwipe", "UI/TutorialJoystick", "UI/GameOverTitle", "UI/Letter_C", "UI/Letter_L",
     "UI/Letter_E", "UI/Letter_A", "UI/Letter_R", "UI/Letter_Exclaim", "UI/Star", "UI/StarEmpty", "UI/RatePrompt",
+    "UI/OverLetter_G", "UI/OverLetter_A", "UI/OverLetter_M", "UI/OverLetter_E", "UI/OverLetter_O", "UI/OverLetter_V",
+    "UI/OverLetter_R", "UI/Chomp", "UI/FoodBowl", "UI/AllClearTrophy", "Particles/Pearl",
+    // The bonus goal's panel and the hub's fish slots.
+    "UI/GoalPanel", "UI/HubBubble",
     // Shop.
     "UI/ShopRibbon", "UI/CoinPackSmall", "UI/CoinPackMedium", "UI/CoinPackLarge",
     // Stage select.
@@ -88,6 +92,10 @@ TEST(HandArt, SwappedAndStackedSpritesAgreeInSize) {
         {"tally stars", {"UI/Star", "UI/StarEmpty"}, false},
         {"title letters",
          {"UI/Letter_C", "UI/Letter_L", "UI/Letter_E", "UI/Letter_A", "UI/Letter_R", "UI/Letter_Exclaim"},
+         true},
+        {"game-over letters",
+         {"UI/OverLetter_G", "UI/OverLetter_A", "UI/OverLetter_M", "UI/OverLetter_E", "UI/OverLetter_O",
+          "UI/OverLetter_V", "UI/OverLetter_R"},
          true},
     };
     for (const Group& g : groups) {

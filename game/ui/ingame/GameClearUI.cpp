@@ -162,7 +162,17 @@ void GameClearUI::ShowRows() {
     SetLabelActive(LabelPearlBlack, _currentPearlBlack > 0);
     SetLabelActive(LabelPearlWhite, _currentPearlWhite > 0);
     SetLabelActive(LblStarfish, _currentStarfish > 0);
-    if (GridFish.IsAlive()) GridFish->Reposition();
+    if (GridFish.IsAlive()) {
+        GridFish->Reposition();
+        // The grid lays its cells out from its origin: the row of those shown is centred on the panel.
+        engine::UIGrid& grid = *GridFish;
+        const auto shown = static_cast<float>(grid.GetChildList().size());
+        glm::vec3 at = grid.transform().localPosition();
+        if (grid.arrangement == engine::UIGridArrangement::Horizontal && shown > 0.f) {
+            at.x = -grid.cellWidth * (std::min(shown, static_cast<float>(grid.maxPerLine > 0 ? grid.maxPerLine : shown)) - 1.f) / 2.f;
+            grid.transform().SetLocalPosition(at);
+        }
+    }
     SetObjectActive(_normalContent, true);
     SetObjectActive(_clearContent, false);
 }

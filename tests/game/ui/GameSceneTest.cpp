@@ -26,6 +26,7 @@
 #include "game/stage/SingletonRegistry.h"
 #include "game/state/CommonDefine.h"
 #include "game/ui/ingame/ButtonsController.h"
+#include "game/ui/ingame/GameClearUI.h"
 #include "game/ui/ingame/GameUIManager.h"
 #include "game/ui/menus/TutorialManager.h"
 #include "tests/engine/store/TempFolder.h"
@@ -165,7 +166,6 @@ TEST_F(GameSceneTest, EveryBindingOfTheInterfaceReachesARegisteredOperation) {
         {"GameOverCanvas/Panel/BtnContinue", "ContinueGameOverTouched"},
         {"GameOverCanvas/Panel/BtnRetry", "RetryTouched"},
         {"GameOverCanvas/Panel/BtnQuit", "QuitTouched"},
-        {"GameClearCanvas/Panel/BtnNext", "ContinueGameClearTouched"},
     };
     for (const auto& c : controls) {
         auto* button = At(c.path).GetComponent<engine::UIButton>();
@@ -175,6 +175,20 @@ TEST_F(GameSceneTest, EveryBindingOfTheInterfaceReachesARegisteredOperation) {
         auto receiver = button->onClick[0].FindReceiver();
         ASSERT_TRUE(receiver) << c.path;
         EXPECT_EQ(*receiver, &hud) << c.path;
+    }
+    // The clear panel's buttons are the panel's own: it knows the last stage.
+    auto* clearPanel = At("GameClearCanvas").GetComponent<game::GameClearUI>();
+    ASSERT_NE(clearPanel, nullptr);
+    for (const auto& [path, method] : {std::pair{"GameClearCanvas/Panel/Normal/BtnNext", "ContinueGameClearTouched"},
+                                       std::pair{"GameClearCanvas/Panel/Normal/BtnHome", "SelectTouched"},
+                                       std::pair{"GameClearCanvas/Panel/AllClear/BtnTitle", "SelectTouched"}}) {
+        auto* button = At(path).GetComponent<engine::UIButton>();
+        ASSERT_NE(button, nullptr) << path;
+        ASSERT_EQ(button->onClick.size(), 1u) << path;
+        EXPECT_EQ(button->onClick[0].method, method) << path;
+        auto receiver = button->onClick[0].FindReceiver();
+        ASSERT_TRUE(receiver) << path;
+        EXPECT_EQ(*receiver, clearPanel) << path;
     }
     const struct {
         const char* path;
@@ -243,7 +257,7 @@ TEST_F(GameSceneTest, TheHudPiecesAreWiredToTheControllersLists) {
     EXPECT_TRUE(At("GameClearCanvas").activeSelf());
     EXPECT_TRUE(At("HUD/TopUI").activeSelf());
     EXPECT_EQ(At("GameOverCanvas/Panel/Title").GetComponent<engine::UILabel>()->text, "GAME OVER");
-    EXPECT_EQ(At("GameClearCanvas/Panel/Title").GetComponent<engine::UILabel>()->text, "STAGE CLEAR");
+    EXPECT_EQ(At("GameClearCanvas/Panel/Normal/Title").GetComponent<engine::UILabel>()->text, "STAGE CLEAR!");
 }
 
 TEST_F(GameSceneTest, TheJoystickIsALargeTouchAreaOverTheLowerScreenWithItsKnobAndDashButton) {
@@ -308,6 +322,10 @@ void GameSceneTest::ExpectEveryTextReadable() {
     int checked = 0;
     for (engine::UILabel* label : root->gameObject().GetComponentsInChildren<engine::UILabel>(true)) {
         if (label->text.empty()) continue;
+        // The time-attack count stays hidden on an ordinary stage, where it holds a goal nobody reaches.
+        if (!label->transform().parent()->gameObject().activeSelf() && label->gameObject().name == "Label" &&
+            label->transform().parent()->gameObject().name == "Count")
+            continue;
         const float scale = label->transform().lossyScale().y / root->transform().lossyScale().y;
         const float capitals = label->fontSize * scale * label->shrinkFactor() * kPixelsPerUnit * kCapitalHeight;
         EXPECT_GE(capitals, kSmallestCapitals)
@@ -397,7 +415,7 @@ TEST_F(GameSceneTest, TheTimeAttackInterfaceIsTheStagesWithItsClockInTheTopBarsS
     EXPECT_NE(_rt->world.FindObjectOfType<game::UIJoyStick>(true), nullptr);
     EXPECT_NE(hud.GameOverCanvas.get(), nullptr);
     // A starfish's "+5" flies to the clock's local position: the clock stands in the top bar's space.
-    EXPECT_EQ(At("AttackTopUI").transform().position(), hud.TopUI->transform().position());
-    EXPECT_EQ(At("AttackTopUI/LblTime").GetComponent<engine::UILabel>()->text, "01:30");
+    EXPECT_EQ(At("AttackClock").transform().position(), hud.TopUI->transform().position());
+    EXPECT_EQ(At("AttackClock/Time").GetComponent<engine::UILabel>()->text, "01:30");
 }
 }  // namespace
