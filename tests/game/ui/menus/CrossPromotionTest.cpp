@@ -1,4 +1,5 @@
 #include "game/ui/menus/CrossPromotionController.h"
+#include "game/ui/menus/CrossPromotionButton.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +12,13 @@
 #include "engine/ui/UIGrid.h"
 #include "engine/ui/UIScrollView.h"
 #include "engine/ui/UISprite.h"
+#include "engine/core/Trace.h"
+#include "game/stage/SingletonRegistry.h"
 #include "tests/engine/ui/UIFixture.h"
+#include "tests/game/stage/StageServiceFakes.h"
 
 using engine::GameObject;
+using game::CrossPromotionButton;
 using game::CrossPromotionController;
 
 namespace {
@@ -118,6 +123,87 @@ TEST_F(CrossPromotionTest, WithFewerThanTwoEntriesNothingSteps) {
         engine::Destroy(&_scroll->gameObject());
         Frames();
     }
+}
+
+class CrossPromotionButtonTest : public uitest::UITest {
+protected:
+    void SetUp() override {
+        UITest::SetUp();
+        game::SingletonRegistry::ResetAll();
+        GameObject* kept = GameObject::Create("Facade");
+        rt.world.DontDestroyOnLoad(*kept);
+        _facade = kept->AddComponent<finbite_test::FakeFacade>();
+        engine::Trace::Clear();
+    }
+    void TearDown() override {
+        game::SingletonRegistry::ResetAll();
+        engine::Trace::Clear();
+        UITest::TearDown();
+    }
+    CrossPromotionButton* Entry(const std::string& name, const std::string& package) {
+        auto* sprite = Widget<engine::UISprite>(name, rootObject, 0, 0, 200, 120);
+        auto* entry = sprite->gameObject().AddComponent<CrossPromotionButton>();
+        entry->_linkStoreAndroid = package;
+        return entry;
+    }
+    std::vector<std::string> Opened() const {
+        std::vector<std::string> out;
+        for (const auto& r : engine::Trace::Take(engine::Trace::kUrls))
+            if (r.value("opened", false)) out.push_back(r.at("url").get<std::string>());
+        return out;
+    }
+
+    finbite_test::FakeFacade* _facade = nullptr;
+};
+
+TEST_F(CrossPromotionButtonTest, ATapOpensTheStorePageOfItsPackageAndSaysWhichEntry) {
+    CrossPromotionButton* entry = Entry("Reef", "com.finbite.game");
+    entry->OnClick();
+    EXPECT_EQ(Opened(), std::vector<std::string>{"https://play.google.com/store/apps/details?id=com.finbite.game"});
+    EXPECT_EQ(_facade->events, std::vector<std::string>{"Cross_Clicked_Reef"});
+    const auto sounds = engine::Trace::Take(engine::Trace::kSounds);
+    ASSERT_EQ(sounds.size(), 1u);
+    EXPECT_EQ(sounds[0].at("name"), "SE_Button");
+}
+
+TEST_F(CrossPromotionButtonTest, OnlyAnHttpsStorePageOpensAndThePackageCannotChangeTheAddress) {
+    struct Case {
+        const char* page;
+        const char* package;
+        const char* opens;  // empty: nothing opens
+    };
+    const Case cases[] = {
+        {"https://play.google.com/store/apps/details", "com.finbite.game&id=evil#x",
+         "https://play.google.com/store/apps/details?id=com.finbite.game%26id%3Devil%23x"},
+        {"https://play.google.com/store/apps/details", "a b/../c", "https://play.google.com/store/apps/details?id=a%20b%2F..%2Fc"},
+        {"http://play.google.com/store/apps/details", "com.finbite.game", ""},
+        {"market://details", "com.finbite.game", ""},
+        {"https://play.google.com/store/apps/details?id=other", "com.finbite.game", ""},
+        {"https://play.google.com/store/apps/details", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.page) + " " + c.package);
+        CrossPromotionButton* entry = Entry("Entry", c.package);
+        entry->_storePage = c.page;
+        entry->OnClick();
+        const std::vector<std::string> opened = Opened();
+        if (*c.opens) {
+            EXPECT_EQ(opened, std::vector<std::string>{c.opens});
+        } else {
+            EXPECT_TRUE(opened.empty());
+        }
+        engine::Destroy(&entry->gameObject());
+        Frames();
+    }
+}
+
+TEST_F(CrossPromotionButtonTest, ItsOwnPictureReplacesTheSceneSpriteWhenItStarts) {
+    CrossPromotionButton* plain = Entry("Plain", "com.finbite.game");
+    CrossPromotionButton* pictured = Entry("Pictured", "com.finbite.game");
+    pictured->ImgAndroid = "Sprites/UI/Coin";
+    Frames();
+    EXPECT_EQ(plain->GetComponent<engine::UISprite>()->spriteName(), "");
+    EXPECT_EQ(pictured->GetComponent<engine::UISprite>()->spriteName(), "Sprites/UI/Coin");
 }
 
 }  // namespace

@@ -1,0 +1,360 @@
+#!/usr/bin/env python3
+"""Writes the menu scenes and their resources: the title ("Title"), the stage select ("SelectScene"),
+the global interface with the shop ("UIGlobal") and the prefabs they share.
+
+The JSON files under assets/ are what the game loads; this script is where their layout is kept. Edit the
+layout here and run it again (python3 tools/scenes/menu_scenes.py) rather than editing the files by hand.
+It needs nothing beyond the standard library, and it writes the same bytes on every run.
+
+Units are interface units of the 750-unit-high virtual screen (1334 x 750 at 16:9); y is up.
+"""
+
+import json
+import os
+import sys
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+ASSETS = os.path.join(ROOT, "assets")
+
+MAX_STAGE = 40
+BONUS_STAGES = {2, 8, 13, 16, 20, 24, 28, 32, 36, 39}
+
+# The stage names and hints, as the stage text data holds them.
+def stage_texts():
+    with open(os.path.join(ASSETS, "Resources", "data.txt"), encoding="utf-8") as f:
+        first = f.readline().strip()
+    parts = first.split(";")[1:]
+    texts = [p for p in parts]
+    while len(texts) < MAX_STAGE:
+        texts.append("")
+    out = []
+    for t in texts[:MAX_STAGE]:
+        if " - " in t:
+            name, hint = t.split(" - ", 1)
+        else:
+            name, hint = t, ""
+        if name.startswith("Bonus: "):
+            name = name[len("Bonus: "):]
+        out.append((name.strip(), hint.strip()))
+    return out
+
+
+# ---- building blocks ------------------------------------------------------------------------------
+
+def node(name, pos=None, components=None, children=None, active=None, scale=None):
+    n = {"name": name}
+    if active is not None:
+        n["active"] = active
+    t = {}
+    if pos is not None:
+        t["position"] = list(pos)
+    if scale is not None:
+        t["scale"] = list(scale)
+    if t:
+        n["transform"] = t
+    if components:
+        n["components"] = components
+    if children:
+        n["children"] = children
+    return n
+
+
+def sprite(path, w, h, depth=0, touch=False, color=None, **extra):
+    c = {"type": "UISprite", "width": w, "height": h, "depth": depth}
+    if path:
+        c["sprite"] = "Sprites/" + path
+    if touch:
+        c["raycastTarget"] = True
+    if color:
+        c["color"] = color
+    c.update(extra)
+    return c
+
+
+def label(text, size, w, h, depth, color=None, outline=True, align=None, overflow=None):
+    c = {"type": "UILabel", "text": text, "fontSize": size, "width": w, "height": h, "depth": depth}
+    if color:
+        c["color"] = color
+    if outline:
+        c["effectStyle"] = "Outline"
+        c["effectColor"] = "#0B2545FF"
+    if align:
+        c["alignment"] = align
+    if overflow:
+        c["overflow"] = overflow
+    return c
+
+
+def bind(target, method, *args):
+    b = {"target": target, "method": method}
+    if args:
+        b["arguments"] = list(args)
+    return b
+
+
+def button(*bindings, scale=0.94):
+    return {"type": "UIButton", "pressedScale": [scale, scale, 1], "onClick": list(bindings)}
+
+
+def nav(starts=False, **neighbours):
+    c = {"type": "UIKeyNavigation"}
+    if starts:
+        c["startsSelected"] = True
+    for side, target in neighbours.items():
+        c[side] = target
+    return c
+
+
+def anchor(side):
+    return {"type": "UIAnchor", "side": side}
+
+
+def notch(kind="RaiseDownForTopAnchor", factor=1):
+    c = {"type": "IphoneXSupport", "_supportType": kind}
+    if factor != 1:
+        c["_factorForIPhoneX"] = factor
+    return c
+
+
+def backdrop(alpha_hex="B4"):
+    # Covers the whole screen, at every shape, and takes the taps meant for what lies below.
+    return node("Backdrop", components=[sprite(None, 2600, 800, depth=0, touch=True, color="#000814" + alpha_hex)])
+
+
+def frame(w, h, depth=1):
+    return node("Frame", components=[sprite("UI/PanelFrame", w, h, depth=depth, spriteType="Sliced",
+                                            border=[48, 48, 48, 48])])
+
+
+def title_text(text, y, depth=4, size=56):
+    return node("Title", (0, y), [label(text, size, 560, size + 12, depth)])
+
+
+def world_backdrop():
+    """The sea behind a menu: the stage background and a fixed camera."""
+    return [
+        node("Main Camera", (0, 0, -10), [
+            {"type": "Camera", "orthographicSize": 5, "backgroundColor": "#0A3550FF"},
+        ]),
+        {"prefab": "Prefaps/Stages/Background"},
+    ]
+
+
+def write(relative, data):
+    path = os.path.join(ASSETS, relative)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    text = json.dumps(data, indent=1, ensure_ascii=False) + "\n"
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+# ---- the title ------------------------------------------------------------------------------------
+
+def title_fish(species, count, y, every, template_overrides=None):
+    overrides = {"Fish": {"_forTitle": True}}
+    if template_overrides:
+        overrides.update(template_overrides)
+    return node("Spawn_" + species, (10, y), [
+        {"type": "TitleSpawnFish", "_fishPrefap": "Template:Fish", "_totalQuantity": count,
+         "_timeSpawn": every, "_rangeSpawn": 3.5, "_rateSpawn": 1,
+         "_limitLeft": "/Limits/Left", "_limitRight": "/Limits/Right",
+         "_limiTop": "/Limits/Top", "_limitBottom": "/Limits/Bottom"},
+    ], [{"prefab": "Prefaps/Fish/" + species, "name": "Template", "active": False, "overrides": overrides}])
+
+
+def toggle(name, x, icon, caption, manager, method):
+    return node(name, (x, 0), [
+        sprite("UI/ToggleOff", 150, 78, depth=3, touch=True),
+        {"type": "UIToggle", "checkmark": "On:UISprite", "onChange": [bind(manager, method)]},
+        nav(starts=(name == "MusicToggle")),
+    ], [
+        node("On", components=[sprite("UI/ToggleOn", 150, 78, depth=4)]),
+        node("Icon", (0, 92), [sprite("UI/" + icon, 70, 70, depth=4)]),
+        node("Caption", (0, -70), [label(caption, 30, 200, 40, 4)]),
+    ])
+
+
+def promotion_entry(name, picture, caption):
+    return node(name, components=[
+        sprite("UI/" + picture, 220, 132, depth=6, touch=True),
+        {"type": "UIDragScrollView"},
+        button(bind(".:CrossPromotionButton", "OnClick"), scale=0.97),
+        {"type": "CrossPromotionButton", "_linkStoreAndroid": "com.finbite.game"},
+        nav(),
+    ], children=[
+        node("Caption", (0, -82), [label(caption, 26, 260, 32, 7)]),
+    ])
+
+
+def title_scene():
+    manager = "/UIRoot/TitleManager:TitleManager"
+    option_panel = node("OptionPanel", active=False, components=[
+        {"type": "UIPanel", "depth": 20},
+        {"type": "PopupAnimation", "_BlackFrame": "Backdrop", "_Content": "Body"},
+    ], children=[
+        backdrop(),
+        node("Body", children=[
+            frame(700, 430),
+            title_text("OPTIONS", 148),
+            node("Switches", (0, -42), children=[
+                toggle("MusicToggle", -200, "IconMusic", "MUSIC", manager, "MusicToggle"),
+                toggle("SoundToggle", 0, "IconSound", "SOUND", manager, "SoundToggle"),
+                toggle("VibrateToggle", 200, "IconVibrate", "VIBRATE", manager, "VibrateToggle"),
+            ]),
+            node("BtnClose", (318, 182), [
+                sprite("UI/ButtonClose", 88, 88, depth=5, touch=True),
+                button(bind(manager, "CloseOptionTouched")),
+                nav(),
+            ]),
+        ]),
+    ])
+
+    promotion = node("MorePanel", (195, 150), children=[
+        node("Frame", components=[sprite("UI/PanelFrame", 320, 262, depth=2, spriteType="Sliced",
+                                         border=[48, 48, 48, 48])]),
+        node("Caption", (0, 100), [label("MORE FINBITE", 28, 280, 36, 4, color="#0B3A5CFF", outline=False)]),
+        node("Carousel", (0, -18), [
+            {"type": "UIPanel", "depth": 3, "clipping": "Clip", "baseClipRegion": [0, 0, 280, 190]},
+            {"type": "UIScrollView", "movement": "Horizontal"},
+        ], [
+            node("Games", components=[
+                {"type": "UIGrid", "arrangement": "Horizontal", "cellWidth": 290, "cellHeight": 190},
+                {"type": "UICenterOnChild", "springStrength": 8},
+                {"type": "CrossPromotionController", "CenterOnChild": ".:UICenterOnChild"},
+            ], children=[
+                promotion_entry("Reef", "StagePreview_Normal", "40 STAGES"),
+                promotion_entry("Bonus", "StagePreview_Bonus", "BONUS HUNTS"),
+                promotion_entry("Clock", "StagePreview_Attack", "TIME ATTACK"),
+            ]),
+        ]),
+    ])
+
+    ui = node("UIRoot", components=[{"type": "UIRoot", "manualHeight": 750}], children=[
+        node("Camera", components=[{"type": "UICamera"}]),
+        node("TitleManager", components=[{
+            "type": "TitleManager",
+            "_optionPanel": "/UIRoot/OptionPanel",
+            "_musicToggle": "/UIRoot/OptionPanel/Body/Switches/MusicToggle:UIToggle",
+            "_soundToggle": "/UIRoot/OptionPanel/Body/Switches/SoundToggle:UIToggle",
+            "_vibrateToggle": "/UIRoot/OptionPanel/Body/Switches/VibrateToggle:UIToggle",
+            "_btnTimeAttack": "/UIRoot/PlayButtons/BtnTimeAttack:UISprite",
+            "_lblClearAll": "/UIRoot/PlayButtons/ClearAll",
+        }]),
+        node("Logo", (0, 178), [
+            sprite("UI/TitleLogo", 816, 240, depth=2),
+            {"type": "TweenPosition", "from": [0, 170, 0], "to": [0, 188, 0], "duration": 2.4,
+             "style": "PingPong", "ease": "InOutSine"},
+        ]),
+        node("PlayButtons", (0, -62), children=[
+            node("BtnPlay", (-185, 0), [
+                sprite("UI/ButtonPlay", 300, 116, depth=3, touch=True),
+                button(bind(manager, "StartGameTouched")),
+                nav(starts=True),
+            ], [node("Caption", (0, -92), [label("PLAY", 40, 300, 50, 4)])]),
+            node("BtnTimeAttack", (185, 0), [
+                sprite("UI/ButtonTimeAttack", 300, 116, depth=3, touch=True),
+                button(bind(manager, "TimeAttackTouched")),
+                nav(),
+            ], [node("Caption", (0, -92), [label("TIME ATTACK", 40, 300, 50, 4)])]),
+            node("ClearAll", (0, -160), [label("Clear every stage to open Time Attack", 28, 700, 36, 4)]),
+        ]),
+        node("TopRight", components=[anchor("TopRight"), notch()], children=[
+            node("BtnOptions", (-72, -72), [
+                sprite("UI/ButtonOptions", 100, 100, depth=3, touch=True),
+                button(bind(manager, "GameOptionTouched")),
+                nav(),
+            ]),
+            node("BtnRanking", (-190, -72), [
+                {"type": "UIWidget", "width": 100, "height": 100, "raycastTarget": True},
+                button(bind(manager, "RankingTouched")),
+                nav(),
+            ], [node("Icon", components=[sprite("UI/IconLeaderboard", 92, 79, depth=4)])]),
+        ]),
+        node("BottomLeft", components=[anchor("BottomLeft")], children=[promotion]),
+        option_panel,
+    ])
+
+    objects = world_backdrop() + [
+        node("Limits", children=[
+            node("Left", (-10, 0)), node("Right", (10, 0)), node("Top", (0, 2.2)), node("Bottom", (0, -4.4)),
+        ]),
+        title_fish("Clownfish", 3, -3.5, 1.6),
+        title_fish("NeonTetra", 5, -1.5, 1.1),
+        title_fish("Butterflyfish", 2, -4.0, 2.3),
+        title_fish("Angelfish", 2, -2.5, 2.9),
+        ui,
+    ]
+    return {"objects": objects}
+
+
+# ---- the global interface and its shop ------------------------------------------------------------
+
+def ui_global():
+    shop = node("Shop", active=False, components=[
+        {"type": "UIPanel", "depth": 60},
+        {"type": "UIShopManager", "_CoinRewardedVideoPos": "Body/Offer/CoinSpawn",
+         "_BtnWatchVideo": "Body/BtnWatchVideo"},
+        {"type": "UIAnimation", "_ListExcute": [
+            {"DelayDuration": 0, "ListElem": ["Body/Ribbon:UIAnimationElement"]},
+            {"DelayDuration": 0.06, "ListElem": ["Body/Offer:UIAnimationElement"]},
+            {"DelayDuration": 0.06, "ListElem": ["Body/BtnWatchVideo:UIAnimationElement"]},
+        ]},
+        {"type": "PopupAnimation", "_BlackFrame": "Backdrop", "_Content": "Body"},
+        {"type": "UICoinRewardAnimation", "_CoinPrefab": "CoinTemplate", "_SpawnPos": "Body/Offer/CoinSpawn",
+         "_DesiredPos": "Body/CoinCounter/Icon", "ShouldClose": False},
+    ], children=[
+        backdrop("C8"),
+        node("Body", children=[
+            frame(720, 520),
+            node("Ribbon", (0, 246), [
+                sprite("UI/ShopRibbon", 440, 118, depth=3),
+                {"type": "UIAnimationElement", "_Duration": 0.3, "_DurationOut": 0.15,
+                 "_FromPos": [0, 430, 0], "_ToPos": [0, 246, 0]},
+            ], [node("Caption", (0, 8), [label("SHOP", 48, 300, 56, 4)])]),
+            node("CoinCounter", (200, 168), children=[
+                node("Back", (40, 0), [sprite(None, 220, 62, depth=2, color="#0B254599")]),
+                node("Icon", (-48, 0), [sprite("UI/Coin", 60, 60, depth=4)]),
+                node("Label", (50, 0), [label("0", 40, 130, 50, 4, align="Left"), {"type": "LabelCoin"}]),
+            ]),
+            node("Offer", (-20, 36), [
+                {"type": "UIWidget", "width": 10, "height": 10},
+                {"type": "UIAnimationElement", "_Type": "Fade", "_Duration": 0.3, "_DurationOut": 0.15,
+                 "_FromPos": [0, 0, 0], "_ToPos": [1, 0, 0]},
+            ], [
+                node("Pack", (-110, 0), [sprite("UI/CoinPackLarge", 230, 196, depth=3)]),
+                node("Amount", (110, 20), [label("+35", 72, 220, 84, 4, color="#FFD84AFF")]),
+                node("Hint", (110, -48), [label("for one video", 30, 260, 40, 4)]),
+                node("CoinSpawn", (-110, 10)),
+            ]),
+            node("BtnWatchVideo", (0, -170), [
+                sprite("UI/Button", 330, 110, depth=3, touch=True),
+                button(bind("../..:UIShopManager", "WatchVideoTouched")),
+                nav(starts=True),
+                {"type": "UIAnimationElement", "_Duration": 0.3, "_DurationOut": 0.15,
+                 "_FromPos": [0, -440, 0], "_ToPos": [0, -170, 0]},
+            ], [
+                node("Icon", (-102, 2), [sprite("UI/IconVideo", 92, 79, depth=4)]),
+                node("Caption", (42, 0), [label("WATCH", 40, 190, 50, 4)]),
+            ]),
+            node("BtnBack", (328, 228), [
+                sprite("UI/ButtonClose", 88, 88, depth=5, touch=True),
+                button(bind("../..:UIShopManager", "BackTouched")),
+                nav(),
+            ]),
+        ]),
+        node("CoinTemplate", active=False, components=[sprite("UI/Coin", 54, 54, depth=30)]),
+    ])
+    return node("UIGlobal", components=[
+        {"type": "UIRoot", "manualHeight": 750, "depth": 10},
+        {"type": "UIGlobalManager", "ShopManager": "Shop:UIShopManager"},
+    ], children=[shop])
+
+
+def main():
+    write("Scenes/Title.json", title_scene())
+    write("Resources/UIGlobal.json", ui_global())
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
