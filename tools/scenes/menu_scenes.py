@@ -287,6 +287,186 @@ def title_scene():
     return {"objects": objects}
 
 
+# ---- the stage select ----------------------------------------------------------------------------
+
+GRID_COLUMNS = 8
+GRID_DX = 132
+GRID_DY = 104
+GRID_Y = -14
+MANAGER = "/UIRoot/SelectManager:SelectManager"
+
+
+def stage_button_prefab():
+    return node("StageButton", components=[
+        sprite("UI/StageButtonUnlocked", 100, 106, depth=3, touch=True),
+        button(bind(".:BtnSelectLevel", "OnClick")),
+        {"type": "BtnSelectLevel", "_spriteSelect": "Cleared", "_spriteActive": "Active", "_spriteLock": "Lock",
+         "_selectManager": None},
+        nav(),
+    ], children=[
+        node("Active", active=False, components=[sprite("UI/StageActiveMark", 132, 132, depth=2)]),
+        node("Cleared", active=False, components=[sprite("UI/StageButtonCleared", 100, 106, depth=4)]),
+        node("Number", (0, -4), [label("1", 42, 90, 50, 5)]),
+        node("Lock", active=False, components=[sprite("UI/StageButtonLocked", 100, 106, depth=6)]),
+    ])
+
+
+def stage_preview_prefab():
+    return node("StagePreview", active=False, children=[
+        node("Heading", (0, 246), [label("STAGE 1", 54, 500, 64, 4)]),
+        node("Picture", (0, 82), [sprite("UI/StagePreview_Normal", 400, 240, depth=3)]),
+        node("Name", (0, -70), [label("", 42, 600, 50, 4, color="#0B3A5CFF", outline=False)]),
+        node("Hint", (0, -112), [label("", 30, 640, 38, 4, color="#2A6F97FF", outline=False)]),
+    ])
+
+
+def stage_buttons():
+    out = []
+    for i in range(MAX_STAGE):
+        stage = i + 1
+        col, row = i % GRID_COLUMNS, i // GRID_COLUMNS
+        x = (col - (GRID_COLUMNS - 1) / 2) * GRID_DX
+        y = (2 - row) * GRID_DY
+        b = {"prefab": "Prefaps/UI/StageButton", "name": "Stage_%d" % stage,
+             "transform": {"position": [x, y]},
+             "overrides": {"BtnSelectLevel": {"_levelIndex": stage, "_selectManager": MANAGER},
+                           "Number:UILabel": {"text": str(stage)}}}
+        if stage in BONUS_STAGES:
+            b["children"] = [node("BonusBadge", (-36, 40), [sprite("UI/TimerIcon", 34, 38, depth=7)])]
+        out.append(b)
+    return out
+
+
+def stage_previews():
+    out = []
+    for i, (name, hint) in enumerate(stage_texts()):
+        stage = i + 1
+        picture = "UI/StagePreview_Bonus" if stage in BONUS_STAGES else "UI/StagePreview_Normal"
+        out.append({"prefab": "Prefaps/UI/StagePreview", "name": "Preview_%d" % stage,
+                    "overrides": {"Heading:UILabel": {"text": "STAGE %d" % stage},
+                                  "Picture:UISprite": {"sprite": "Sprites/" + picture},
+                                  "Name:UILabel": {"text": name},
+                                  "Hint:UILabel": {"text": hint}}})
+    return out
+
+
+def wide_button(name, pos, art, caption, binding, w=260, h=96, starts=False, caption_size=38):
+    return node(name, pos, [
+        sprite("UI/" + art, w, h, depth=5, touch=True),
+        button(binding),
+        nav(starts=starts),
+    ], [node("Caption", (0, 2), [label(caption, caption_size, w - 40, caption_size + 10, 6)])])
+
+
+def round_button(name, pos, art, binding, size=96, depth=5):
+    return node(name, pos, [
+        sprite("UI/" + art, size, size, depth=depth, touch=True),
+        button(binding),
+        nav(),
+    ])
+
+
+def play_popup():
+    return node("PlayPopup", active=False, components=[
+        {"type": "UIPanel", "depth": 20},
+        {"type": "PlayPopup"},
+    ], children=[
+        backdrop(),
+        frame(820, 640),
+        node("Content", children=stage_previews()),
+        node("TimeAdd", (0, -160), [
+            label("New Time Added: 00:00", 32, 600, 40, 4, color="#E8590CFF", outline=False),
+        ]),
+        wide_button("BtnPlay", (0, -240), "ButtonPlay", "", bind(MANAGER, "ContinueTouched"), w=250, h=96,
+                    starts=True),
+        round_button("BtnPrevious", (-340, 82), "ButtonPrev", bind(MANAGER, "PreviousStageTouched")),
+        round_button("BtnNext", (340, 82), "ButtonNext", bind(MANAGER, "NextStageTouched")),
+        round_button("BtnClose", (384, 292), "ButtonClose", bind(MANAGER, "ClosePlayPopup"), size=88),
+    ])
+
+
+def reset_panel():
+    return node("ResetPanel", active=False, components=[
+        {"type": "UIPanel", "depth": 30},
+        {"type": "PopupAnimation", "_BlackFrame": "Backdrop", "_Content": "Body"},
+    ], children=[
+        backdrop(),
+        node("Body", children=[
+            frame(700, 400),
+            title_text("START AGAIN?", 128, size=50),
+            node("Text", (0, 30), [label("Every stage of this mode locks again, from stage 1.\n"
+                                         "Coins and the other mode are kept.", 30, 620, 80, 4,
+                                         color="#0B3A5CFF", outline=False)]),
+            wide_button("BtnAccept", (-150, -108), "Button", "RESET", bind(MANAGER, "AcceptResetTouched"),
+                        w=240, h=88),
+            wide_button("BtnDecline", (150, -108), "ButtonTimeAttack", "KEEP", bind(MANAGER, "DecineResetTouched"),
+                        w=240, h=88, starts=True),
+        ]),
+    ])
+
+
+def select_scene():
+    mock_species = ["Clownfish", "Butterflyfish", "Angelfish", "Tuna"]
+    mock = node("MockFish", (210, 58), children=[
+        node("Tray", components=[sprite("UI/Button", 390, 92, depth=1, color="#0B2545A0")]),
+    ] + [
+        node("Fish_%d" % i, (-135 + 90 * i, 0), [sprite("Fish/%s/Move_0" % sp, 80, 56, depth=2, color="#06162BCC")])
+        for i, sp in enumerate(mock_species)
+    ])
+
+    ui = node("UIRoot", components=[{"type": "UIRoot", "manualHeight": 750}], children=[
+        node("Camera", components=[{"type": "UICamera"}]),
+        node("SelectManager", components=[{
+            "type": "SelectManager",
+            "_playPopupPanel": "/UIRoot/PlayPopup:UIPanel",
+            "_popupContent": "/UIRoot/PlayPopup/Content",
+            "_buttonsPreviousPage": None,
+            "_buttonsNextPage": None,
+            "_btnContinue": "/UIRoot/BottomRight/BtnContinue",
+            "_lblCommingSoon": "/UIRoot/ComingSoon:UILabel",
+            "_listMockFish": ["/UIRoot/BottomLeft/MockFish/Fish_%d:UISprite" % i for i in range(4)],
+            "_lblTimeRemain": "/UIRoot/TimeRemain:UILabel",
+            "_lblTimeAdd": "/UIRoot/PlayPopup/TimeAdd:UILabel",
+            "_btnResetData": "/UIRoot/BottomRight/BtnReset",
+            "_panelResetData": "/UIRoot/ResetPanel",
+        }]),
+        node("Title", (0, 332), [label("SELECT STAGE", 52, 600, 62, 4)]),
+        node("TimeRemain", (18, 288), [label("Total Time Clock: 00:00", 30, 420, 38, 4, color="#FFD84AFF")], [
+            node("Icon", (-186, 2), [sprite("UI/TimerIcon", 32, 36, depth=5)]),
+        ]),
+        node("Grid", (0, GRID_Y), [notch("ScaleDowniPad", GRID_Y)], children=stage_buttons()),
+        node("TopLeft", components=[anchor("TopLeft"), notch()], children=[
+            round_button("BtnBack", (66, -62), "ButtonHome", bind(MANAGER, "BackToMenuTouched"), size=92),
+        ]),
+        node("TopRight", components=[anchor("TopRight"), notch()], children=[
+            node("Coins", (-236, -62), children=[
+                node("Back", (10, 0), [sprite("UI/Button", 196, 64, depth=2, color="#0B2545B0")]),
+                node("Icon", (-62, 0), [sprite("UI/Coin", 54, 54, depth=4)]),
+                node("Label", (30, 0), [label("0", 36, 110, 44, 4, align="Left"), {"type": "LabelCoin"}]),
+            ]),
+            node("BtnShop", (-70, -62), [
+                sprite("UI/CoinPackSmall", 104, 91, depth=4, touch=True),
+                button(bind(MANAGER, "ShopTouched")),
+                nav(),
+            ]),
+        ]),
+        node("BottomLeft", components=[anchor("BottomLeft")], children=[mock]),
+        node("BottomRight", components=[anchor("BottomRight")], children=[
+            wide_button("BtnContinue", (-160, 56), "ButtonPlay", "", bind(MANAGER, "ContinueSelecTouched"),
+                        w=230, h=88),
+            node("BtnReset", (-110, 58), [
+                sprite("UI/ButtonRetry", 84, 84, depth=5, touch=True),
+                button(bind(MANAGER, "ResetDataTouched")),
+                nav(),
+            ], [node("Caption", (-104, 0), [label("RESET", 32, 140, 40, 6)])]),
+        ]),
+        node("ComingSoon", (0, -330), [label("More stages are on their way!", 34, 600, 44, 4)]),
+        play_popup(),
+        reset_panel(),
+    ])
+    return {"objects": world_backdrop() + [ui]}
+
+
 # ---- the global interface and its shop ------------------------------------------------------------
 
 def ui_global():
@@ -312,7 +492,7 @@ def ui_global():
                  "_FromPos": [0, 430, 0], "_ToPos": [0, 246, 0]},
             ], [node("Caption", (0, 8), [label("SHOP", 48, 300, 56, 4)])]),
             node("CoinCounter", (200, 168), children=[
-                node("Back", (40, 0), [sprite(None, 220, 62, depth=2, color="#0B254599")]),
+                node("Back", (40, 0), [sprite("UI/Button", 226, 68, depth=2, color="#0B2545B0")]),
                 node("Icon", (-48, 0), [sprite("UI/Coin", 60, 60, depth=4)]),
                 node("Label", (50, 0), [label("0", 40, 130, 50, 4, align="Left"), {"type": "LabelCoin"}]),
             ]),
@@ -351,7 +531,10 @@ def ui_global():
 
 
 def main():
+    write("Resources/Prefaps/UI/StageButton.json", stage_button_prefab())
+    write("Resources/Prefaps/UI/StagePreview.json", stage_preview_prefab())
     write("Scenes/Title.json", title_scene())
+    write("Scenes/SelectScene.json", select_scene())
     write("Resources/UIGlobal.json", ui_global())
     return 0
 

@@ -1,5 +1,7 @@
 #include "game/ui/menus/UIShopManager.h"
 
+#include <memory>
+
 #include "engine/core/GameObject.h"
 #include "game/stage/IStageFacade.h"
 #include "game/ui/anim/PopupAnimation.h"
@@ -10,6 +12,8 @@
 namespace game {
 
 void UIShopManager::ShowShop(SceneLocation location, Callback closeCallBack) {
+    // A closing still under way is over: its opener hears no more of it.
+    _closing.reset();
     _CloseCallback = std::move(closeCallBack);
     _location = location;
     gameObject().SetActive(true);
@@ -29,7 +33,14 @@ void UIShopManager::OnEnable() {
     }
 }
 
-void UIShopManager::OnDisable() { menus::LogEvent("Shop_Close"); }
+void UIShopManager::OnDisable() {
+    menus::LogEvent("Shop_Close");
+    if (std::shared_ptr<Callback> pending = std::move(_closing); pending && *pending) {
+        Callback call = std::move(*pending);
+        *pending = nullptr;
+        call();
+    }
+}
 
 void UIShopManager::WatchVideoTouched() {
     menus::PlayButtonSound();
@@ -53,12 +64,17 @@ void UIShopManager::OnVideoDone(bool completed) {
 void UIShopManager::BackTouched() {
     menus::PlayButtonSound();
     if (auto* popup = GetComponent<PopupAnimation>()) popup->DeactivatedAnim();
-    auto* animation = GetComponent<UIAnimation>();
-    Callback closed = _CloseCallback;
-    const auto done = [closed] {
-        if (closed) closed();
+    // The opener hears of the closing once, whichever ends first: the pieces' closing sequence, or the
+    // popup's exit switching the shop off under it (which stops the sequence).
+    auto pending = std::make_shared<Callback>(_CloseCallback ? _CloseCallback : Callback([] {}));
+    _closing = pending;
+    const auto done = [pending] {
+        if (!*pending) return;
+        Callback call = std::move(*pending);
+        *pending = nullptr;
+        call();
     };
-    if (animation) {
+    if (auto* animation = GetComponent<UIAnimation>(); animation && !animation->IsHide) {
         animation->CloseAnimation(done);
     } else {
         done();
