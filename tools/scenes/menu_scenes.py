@@ -176,13 +176,13 @@ def toggle(name, x, icon, caption, manager, method):
 
 def promotion_entry(name, picture, caption):
     return node(name, components=[
-        sprite("UI/" + picture, 220, 132, depth=6, touch=True),
+        sprite("UI/" + picture, 200, 120, depth=6, touch=True),
         {"type": "UIDragScrollView"},
         button(bind(".:CrossPromotionButton", "OnClick"), scale=0.97),
         {"type": "CrossPromotionButton", "_linkStoreAndroid": "com.finbite.game"},
         nav(),
     ], children=[
-        node("Caption", (0, -82), [label(caption, 26, 260, 32, 7)]),
+        node("Caption", (0, -78), [label(caption, 30, 250, 36, 7)]),
     ])
 
 
@@ -209,16 +209,16 @@ def title_scene():
         ]),
     ])
 
-    promotion = node("MorePanel", (195, 150), children=[
-        node("Frame", components=[sprite("UI/PanelFrame", 320, 262, depth=2, spriteType="Sliced",
+    promotion = node("MorePanel", (185, 142), [notch("ScaleDowniPad", 118)], children=[
+        node("Frame", components=[sprite("UI/PanelFrame", 300, 262, depth=2, spriteType="Sliced",
                                          border=[48, 48, 48, 48])]),
-        node("Caption", (0, 100), [label("MORE FINBITE", 28, 280, 36, 4, color="#0B3A5CFF", outline=False)]),
-        node("Carousel", (0, -18), [
-            {"type": "UIPanel", "depth": 3, "clipping": "Clip", "baseClipRegion": [0, 0, 280, 190]},
+        node("Caption", (0, 92), [label("MORE FINBITE", 30, 270, 38, 4, color="#0B3A5CFF", outline=False)]),
+        node("Carousel", (0, -8), [
+            {"type": "UIPanel", "depth": 3, "clipping": "Clip", "baseClipRegion": [0, 0, 262, 196]},
             {"type": "UIScrollView", "movement": "Horizontal"},
         ], [
             node("Games", components=[
-                {"type": "UIGrid", "arrangement": "Horizontal", "cellWidth": 290, "cellHeight": 190},
+                {"type": "UIGrid", "arrangement": "Horizontal", "cellWidth": 270, "cellHeight": 196},
                 {"type": "UICenterOnChild", "springStrength": 8},
                 {"type": "CrossPromotionController", "CenterOnChild": ".:UICenterOnChild"},
             ], children=[
@@ -242,20 +242,21 @@ def title_scene():
         }]),
         node("Logo", (0, 178), [
             sprite("UI/TitleLogo", 816, 240, depth=2),
+            notch("ScaleDowniPad", 178),
             {"type": "TweenPosition", "from": [0, 170, 0], "to": [0, 188, 0], "duration": 2.4,
              "style": "PingPong", "ease": "InOutSine"},
         ]),
-        node("PlayButtons", (0, -62), children=[
+        node("PlayButtons", (0, -40), children=[
             node("BtnPlay", (-185, 0), [
                 sprite("UI/ButtonPlay", 300, 116, depth=3, touch=True),
                 button(bind(manager, "StartGameTouched")),
                 nav(starts=True),
-            ], [node("Caption", (0, -92), [label("PLAY", 40, 300, 50, 4)])]),
+            ], [node("Caption", (0, -92), [label("PLAY", 40, 240, 50, 4)])]),
             node("BtnTimeAttack", (185, 0), [
                 sprite("UI/ButtonTimeAttack", 300, 116, depth=3, touch=True),
                 button(bind(manager, "TimeAttackTouched")),
                 nav(),
-            ], [node("Caption", (0, -92), [label("TIME ATTACK", 40, 300, 50, 4)])]),
+            ], [node("Caption", (0, -92), [label("TIME ATTACK", 40, 280, 50, 4)])]),
             node("ClearAll", (0, -160), [label("Clear every stage to open Time Attack", 28, 700, 36, 4)]),
         ]),
         node("TopRight", components=[anchor("TopRight"), notch()], children=[
@@ -298,16 +299,16 @@ MANAGER = "/UIRoot/SelectManager:SelectManager"
 
 def stage_button_prefab():
     return node("StageButton", components=[
-        sprite("UI/StageButtonUnlocked", 100, 106, depth=3, touch=True),
+        sprite("UI/StageButtonUnlocked", 94, 100, depth=3, touch=True),
         button(bind(".:BtnSelectLevel", "OnClick")),
         {"type": "BtnSelectLevel", "_spriteSelect": "Cleared", "_spriteActive": "Active", "_spriteLock": "Lock",
          "_selectManager": None},
         nav(),
     ], children=[
-        node("Active", active=False, components=[sprite("UI/StageActiveMark", 132, 132, depth=2)]),
-        node("Cleared", active=False, components=[sprite("UI/StageButtonCleared", 100, 106, depth=4)]),
-        node("Number", (0, -4), [label("1", 42, 90, 50, 5)]),
-        node("Lock", active=False, components=[sprite("UI/StageButtonLocked", 100, 106, depth=6)]),
+        node("Active", active=False, components=[sprite("UI/StageActiveMark", 124, 124, depth=2)]),
+        node("Cleared", active=False, components=[sprite("UI/StageButtonCleared", 94, 100, depth=4)]),
+        node("Number", (0, -4), [label("1", 40, 84, 48, 5)]),
+        node("Lock", active=False, components=[sprite("UI/StageButtonLocked", 94, 100, depth=6)]),
     ])
 
 
@@ -332,7 +333,7 @@ def stage_buttons():
              "overrides": {"BtnSelectLevel": {"_levelIndex": stage, "_selectManager": MANAGER},
                            "Number:UILabel": {"text": str(stage)}}}
         if stage in BONUS_STAGES:
-            b["children"] = [node("BonusBadge", (-36, 40), [sprite("UI/TimerIcon", 34, 38, depth=7)])]
+            b["children"] = [node("BonusBadge", (-34, 38), [sprite("UI/TimerIcon", 32, 36, depth=7)])]
         out.append(b)
     return out
 
@@ -392,10 +393,10 @@ def reset_panel():
     ], children=[
         backdrop(),
         node("Body", children=[
-            frame(700, 400),
+            frame(760, 400),
             title_text("START AGAIN?", 128, size=50),
-            node("Text", (0, 30), [label("Every stage of this mode locks again, from stage 1.\n"
-                                         "Coins and the other mode are kept.", 30, 620, 80, 4,
+            node("Text", (0, 30), [label("This mode starts again from stage 1.\n"
+                                         "Coins and the other mode are kept.", 32, 700, 84, 4,
                                          color="#0B3A5CFF", outline=False)]),
             wide_button("BtnAccept", (-150, -108), "Button", "RESET", bind(MANAGER, "AcceptResetTouched"),
                         w=240, h=88),
@@ -407,10 +408,10 @@ def reset_panel():
 
 def select_scene():
     mock_species = ["Clownfish", "Butterflyfish", "Angelfish", "Tuna"]
-    mock = node("MockFish", (210, 58), children=[
-        node("Tray", components=[sprite("UI/Button", 390, 92, depth=1, color="#0B2545A0")]),
+    mock = node("MockFish", (205, 46), children=[
+        node("Tray", components=[sprite("UI/Button", 380, 72, depth=1, color="#0B2545A0")]),
     ] + [
-        node("Fish_%d" % i, (-135 + 90 * i, 0), [sprite("Fish/%s/Move_0" % sp, 80, 56, depth=2, color="#06162BCC")])
+        node("Fish_%d" % i, (-132 + 88 * i, 0), [sprite("Fish/%s/Move_0" % sp, 74, 52, depth=2, color="#06162BCC")])
         for i, sp in enumerate(mock_species)
     ])
 
@@ -452,8 +453,8 @@ def select_scene():
         ]),
         node("BottomLeft", components=[anchor("BottomLeft")], children=[mock]),
         node("BottomRight", components=[anchor("BottomRight")], children=[
-            wide_button("BtnContinue", (-160, 56), "ButtonPlay", "", bind(MANAGER, "ContinueSelecTouched"),
-                        w=230, h=88),
+            wide_button("BtnContinue", (-150, 50), "ButtonPlay", "", bind(MANAGER, "ContinueSelecTouched"),
+                        w=220, h=80),
             node("BtnReset", (-110, 58), [
                 sprite("UI/ButtonRetry", 84, 84, depth=5, touch=True),
                 button(bind(MANAGER, "ResetDataTouched")),
