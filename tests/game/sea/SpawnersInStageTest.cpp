@@ -96,7 +96,7 @@ TEST_F(SpawnersInStageTest, TheFirstStageFillsItselfAndFollowsThePlayersGrowth) 
     for (const SpawnFish* s : spawners) {
         SCOPED_TRACE(s->gameObject().path());
         const std::vector<BalanceInfo> records = Records(*s);
-        ASSERT_GE(records.size(), 2u) << "a record for the Small player and one for the Normal one at least";
+        ASSERT_FALSE(records.empty());
         EXPECT_EQ(s->CurrentBalance(), records[0]);
         // The opening batch came at once, before the drop-in ended.
         EXPECT_GE(s->CurrentQuantity(), std::min(records[0].RateSpawn, records[0].TotalQuantity));
@@ -104,11 +104,18 @@ TEST_F(SpawnersInStageTest, TheFirstStageFillsItselfAndFollowsThePlayersGrowth) 
         EXPECT_FALSE(s->FishPrefap()->gameObject().activeInHierarchy());
         fishOut += s->CurrentQuantity();
     }
-    EXPECT_GE(fishOut, 15);
+    EXPECT_GE(fishOut, 30);
     EXPECT_GE(_rt->world.FindObjectsOfType<Fish>().size(), 20u) << "with the first school";
 
+    // Growing to Normal: the spawners with a Normal record take it up; the opening shoals have none.
     _rt->world.FindObjectOfType<game::PlayerController>()->UpLevel(FishSize::Normal);
-    for (const SpawnFish* s : spawners) EXPECT_EQ(s->CurrentBalance(), Records(*s)[1]) << s->gameObject().path();
+    int following = 0;
+    for (const SpawnFish* s : spawners) {
+        const std::vector<BalanceInfo> records = Records(*s);
+        EXPECT_EQ(s->CurrentBalance(), records[std::min<std::size_t>(1, records.size() - 1)]) << s->gameObject().path();
+        following += records.size() > 1 ? 1 : 0;
+    }
+    EXPECT_GE(following, 10);
     for (const Debug::Line& line : Debug::TakeLines())
         EXPECT_EQ(line.level, Debug::Level::Info) << line.text;
 }
