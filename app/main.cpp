@@ -36,6 +36,7 @@
 #include "game/autoplay/AutoPilot.h"
 #include "game/autoplay/StageRun.h"
 #include "game/services/AdsvertMachine.h"
+#include "game/services/LocalServices.h"
 #include "game/state/CommonDefine.h"
 
 using namespace engine;
@@ -328,8 +329,10 @@ int RunGame(int argc, char** argv) {
     Random::InitState(cl.seed.value_or(1));
     ScriptedInput input;
     if (!runtime.scenes.LoadBuildList()) return 1;
-    // The app-wide ads and analytics service exists before the first scene, and with it the interface
-    // language; its start-up chain runs in the first frame.
+    // The platform services, then the app-wide ads and analytics service before the first scene, and
+    // with it the interface language; its start-up chain runs in the first frame.
+    game::LocalServices services(runtime.world,
+                                 headless ? game::LocalServices::Kind::Headless : game::LocalServices::Kind::Desktop);
     game::AdsvertMachine::CreateSelf();
 
     if (cl.drive) {

@@ -323,6 +323,8 @@ void AdsvertMachine::Reflect(engine::TypeInfo<AdsvertMachine>& t) {
         // From the driver a request has no callback of its own; its result still reaches the listeners.
         .Method("ShowRewardVideoAds", [](M& m) { return m.ShowRewardVideoAds({}); })
         .Method("IsRewardVideoAvaiable", &M::IsRewardVideoAvaiable)
+        // The same, as a value the driver can wait for.
+        .Property("videoReady", &M::IsRewardVideoAvaiable)
         .Method("RewardComplete", &M::RewardComplete)
         .Method("ShowTitleAds", &M::ShowTitleAds)
         .Method("ShowEndingAds", &M::ShowEndingAds)

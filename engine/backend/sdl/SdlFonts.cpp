@@ -251,6 +251,23 @@ int SdlFonts::PointSize(const std::vector<fs::path>& chain, float size) {
     return std::clamp(static_cast<int>(std::lround(size / it->second)), 1, 2000);
 }
 
+std::vector<char32_t> SdlFonts::MissingGlyphs(std::string_view text, const std::string& font) {
+    const std::vector<fs::path>& chain = ChainFor(font);
+    const int pointSize = PointSize(chain, 24.f);
+    std::vector<TTF_Font*> faces;
+    for (const auto& file : chain) faces.push_back(Face(file, pointSize, 0));
+    std::vector<char32_t> missing;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char32_t cp = Decode(text, i);
+        if (cp == U'\n' || cp == U'\r') continue;
+        const bool provided = std::any_of(faces.begin(), faces.end(),
+                                          [cp](TTF_Font* f) { return f && TTF_GlyphIsProvided32(f, cp); });
+        if (!provided && std::find(missing.begin(), missing.end(), cp) == missing.end()) missing.push_back(cp);
+    }
+    return missing;
+}
+
 std::vector<SdlFonts::Run> SdlFonts::SplitRuns(std::string_view text, const std::vector<fs::path>& chain,
                                                 int pointSize) {
     std::vector<Run> runs;

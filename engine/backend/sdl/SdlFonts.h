@@ -51,6 +51,9 @@ public:
     const std::vector<std::filesystem::path>& defaultChain() const { return _defaultChain; }
     bool available() const { return !_defaultChain.empty(); }
 
+    // The characters of `text` that no font of the chain has (line breaks aside), in order, each once:
+    // what would show as a missing-glyph box.
+    std::vector<char32_t> MissingGlyphs(std::string_view text, const std::string& font = "");
     // Width of the widest line and height of all lines, in pixels, without wrapping.
     glm::vec2 Measure(const std::string& text, const std::string& font, float size);
     // The text as an ARGB8888 image (the caller frees it), its colour opaque (the draw applies the
