@@ -3,6 +3,7 @@
 #include "engine/platform/FileRemoteConfig.h"
 #include "engine/platform/HouseAdService.h"
 #include "engine/platform/JsonLinesAnalytics.h"
+#include "engine/platform/LocaleSystemLanguage.h"
 #include "engine/platform/StoredConsent.h"
 
 namespace game {
@@ -13,6 +14,8 @@ LocalServices::LocalServices(engine::World& world, Kind kind)
     _analytics = std::make_unique<engine::JsonLinesAnalytics>();
     _config = std::make_unique<engine::FileRemoteConfig>();
     _consent = std::make_unique<engine::StoredConsent>();
+    _language = std::make_unique<engine::LocaleSystemLanguage>();
+    engine::SystemLanguage::SetCurrent(_language.get());
 }
 
 // Each service hands the headless default back as it goes.

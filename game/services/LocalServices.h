@@ -12,6 +12,7 @@ namespace engine {
 class FileRemoteConfig;
 class HouseAdService;
 class JsonLinesAnalytics;
+class LocaleSystemLanguage;
 class StoredConsent;
 class World;
 }  // namespace engine
@@ -32,6 +33,7 @@ private:
     std::unique_ptr<engine::JsonLinesAnalytics> _analytics;
     std::unique_ptr<engine::FileRemoteConfig> _config;
     std::unique_ptr<engine::StoredConsent> _consent;
+    std::unique_ptr<engine::LocaleSystemLanguage> _language;
 };
 
 }  // namespace game
