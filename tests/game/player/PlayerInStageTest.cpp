@@ -57,8 +57,8 @@ protected:
         Debug::SetEcho(true);
     }
 
-    // Stage 1 in its interface scene, dropped in, the tutorial closed.
-    PlayerController& Playing(game::ControlType control) {
+    // Stage 1 in its interface scene, dropped in, the tutorial closed, `settle` frames on.
+    PlayerController& Playing(game::ControlType control, int settle = 60) {
         CommonDefine::SetControlType(control);
         CommonDefine::SetCurrentStage(1);
         EXPECT_TRUE(engine::SceneManager::LoadScene("GameScene"));
@@ -68,24 +68,33 @@ protected:
         const auto* gm = game::SceneSingleton<game::GameManager>::Instance();
         for (int i = 0; i < 200 && !(gm && gm->IsPlayingGame); ++i) _rt->StepFrames(1);
         if (auto* tutorial = _rt->world.FindObjectOfType<game::TutorialManager>()) tutorial->CloseTutorial();
-        _rt->StepFrames(60);
+        _rt->StepFrames(settle);
         return *player;
     }
 
-    // The fish's picture lies wholly inside what the stage's camera shows.
-    static ::testing::AssertionResult WhollyInView(const PlayerController& player) {
+    // The picture lies wholly inside what the stage's camera shows, `topBand` world units clear of the
+    // view's top edge.
+    static ::testing::AssertionResult WhollyInView(const engine::SpriteRenderer* sprite, float topBand = 0.f) {
         const engine::Camera* camera = engine::Camera::main();
-        const auto* sprite = player.GetComponent<engine::SpriteRenderer>();
         if (!camera || !sprite) return ::testing::AssertionFailure() << "no camera or no sprite";
-        const engine::Bounds fish = sprite->bounds();
+        const engine::Bounds box = sprite->bounds();
         const engine::Bounds view = camera->viewBounds();
-        const glm::vec3 lo = fish.min(), hi = fish.max(), vlo = view.min(), vhi = view.max();
+        const glm::vec3 lo = box.min(), hi = box.max(), vlo = view.min(), vhi = view.max();
         constexpr float slack = 1e-3f;
-        if (lo.x < vlo.x - slack || lo.y < vlo.y - slack || hi.x > vhi.x + slack || hi.y > vhi.y + slack)
-            return ::testing::AssertionFailure() << "fish (" << lo.x << ", " << lo.y << ")-(" << hi.x << ", " << hi.y
-                                                 << ") view (" << vlo.x << ", " << vlo.y << ")-(" << vhi.x << ", "
-                                                 << vhi.y << ")";
+        if (lo.x < vlo.x - slack || lo.y < vlo.y - slack || hi.x > vhi.x + slack || hi.y > vhi.y - topBand + slack)
+            return ::testing::AssertionFailure() << sprite->gameObject().name << " (" << lo.x << ", " << lo.y << ")-("
+                                                 << hi.x << ", " << hi.y << ") view (" << vlo.x << ", " << vlo.y
+                                                 << ")-(" << vhi.x << ", " << vhi.y << ")";
         return ::testing::AssertionSuccess();
+    }
+    static ::testing::AssertionResult WhollyInView(const PlayerController& player) {
+        return WhollyInView(player.GetComponent<engine::SpriteRenderer>());
+    }
+    // The badge's picture for the fish's size, while it shows.
+    static const engine::SpriteRenderer* BadgePicture(const PlayerController& player) {
+        const engine::GameObject* badge = player.YummySprite.get();
+        if (!badge || !badge->activeInHierarchy()) return nullptr;
+        return badge->GetComponentInChildren<engine::SpriteRenderer>();
     }
 
     finbite_test::TempFolder _folder;
@@ -114,6 +123,37 @@ TEST_F(PlayerInStageTest, AFishThatGrowsInTheBottomLeftCornerStaysWhollyOnScreen
     _rt->StepFrames(120);
     ASSERT_EQ(p.SizeOfFish(), game::FishSize::Big);
     EXPECT_TRUE(WhollyInView(p)) << "grown, in the corner";
+}
+
+TEST_F(PlayerInStageTest, TheEdibleBadgeShowsThreeSecondsFromTheDropInWhereverTheFishSwims) {
+    // The HUD's top bar covers the top 1.5 units of the stage's view.
+    constexpr float hudBar = 1.45f;
+    PlayerController& p = Playing(game::ControlType::Swipe, 1);
+    ASSERT_NE(BadgePicture(p), nullptr);
+    EXPECT_TRUE(WhollyInView(BadgePicture(p), hudBar)) << "above the landed fish";
+    const float above = p.YummySprite->transform().position().y - p.transform().position().y;
+    EXPECT_GT(above, 0.f);
+
+    // Up against the surface: the badge would be off the screen above the fish, so it shows below it.
+    p.transform().SetPosition({2.f, 4.6f, 0.f});
+    _rt->StepFrames(20);
+    ASSERT_NE(BadgePicture(p), nullptr);
+    EXPECT_TRUE(WhollyInView(BadgePicture(p), hudBar)) << "near the surface";
+    EXPECT_LT(p.YummySprite->transform().position().y, p.transform().position().y - above + 1e-3f);
+    // Below the top bar, where it still shows below the fish.
+    p.transform().SetPosition({2.f, 3.f, 0.f});
+    _rt->StepFrames(5);
+    EXPECT_TRUE(WhollyInView(BadgePicture(p), hudBar));
+    EXPECT_NEAR(p.YummySprite->transform().position().y, p.transform().position().y - above, 1e-3f);
+    // And back down it is above again.
+    p.transform().SetPosition({2.f, 0.f, 0.f});
+    _rt->StepFrames(5);
+    EXPECT_NEAR(p.YummySprite->transform().position().y, p.transform().position().y + above, 1e-3f);
+
+    _rt->StepFrames(174 - 31);  // 2.9 s after the landing
+    EXPECT_NE(BadgePicture(p), nullptr);
+    _rt->StepFrames(12);
+    EXPECT_EQ(BadgePicture(p), nullptr);
 }
 
 }  // namespace
