@@ -49,7 +49,8 @@ UIWidget* UIKeyNavigation::widget() const {
 }
 
 bool UIKeyNavigation::IsReachable() const {
-    if (!isActiveAndEnabled()) return false;
+    // Not before its first frame: the screen it belongs to may still be setting its controls up.
+    if (!isActiveAndEnabled() || !HasStarted()) return false;
     if (const UIButton* button = GetComponent<UIButton>(); button && !button->isEnabled()) return false;
     const UIWidget* w = widget();
     if (!w || !w->isVisible()) return false;

@@ -6,7 +6,8 @@
 //                    popup covers the focused control); among several, the front-most
 //   onUp, onDown, onLeft, onRight   explicit neighbours; none: the nearest control in that direction
 //
-// A control is reachable only while a tap at the centre of its widget would reach it: active, enabled,
+// A control is reachable only from its first frame on (once its screen has started), and only while a
+// tap at the centre of its widget would reach it: active, enabled,
 // visible, inside its panels' clip regions, not covered by anything that takes touches (a popup's
 // backdrop), and not a disabled button. So a popup keeps the focus among its own controls with no
 // extra setup.

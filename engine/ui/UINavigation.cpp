@@ -1,5 +1,6 @@
 #include "engine/ui/UINavigation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -169,20 +170,26 @@ bool UINavigation::Move(UINavDirection direction) {
     }
     const glm::vec2 from = ScreenCentre(*current);
     const glm::vec2 dir = DirectionVector(direction);
+    const std::vector<UIKeyNavigation*> reachable = Reachable();
+    // What lies within about 60 degrees of the direction first, straight ahead counting most; failing
+    // that, what lies within about 75 degrees (a corner button above the end of a row).
     UIKeyNavigation* best = nullptr;
-    float bestScore = std::numeric_limits<float>::max();
-    for (UIKeyNavigation* nav : Reachable()) {
-        if (nav == current) continue;
-        const glm::vec2 v = ScreenCentre(*nav) - from;
-        const float along = glm::dot(v, dir);
-        if (along < 1.f) continue;  // not in that direction
-        const float across = std::fabs(v.x * dir.y - v.y * dir.x);
-        // Straight ahead counts most; a control far to the side is a poor "next".
-        const float score = along + 2.f * across;
-        if (score < bestScore) {
-            bestScore = score;
-            best = nav;
+    for (const float cone : {kCone, kWideCone}) {
+        float bestScore = std::numeric_limits<float>::max();
+        for (UIKeyNavigation* nav : reachable) {
+            if (nav == current) continue;
+            const glm::vec2 v = ScreenCentre(*nav) - from;
+            const float along = glm::dot(v, dir);
+            if (along < 1.f) continue;  // not in that direction
+            const float across = std::fabs(v.x * dir.y - v.y * dir.x);
+            if (across > cone * along) continue;
+            const float score = along + 2.f * across;
+            if (score < bestScore) {
+                bestScore = score;
+                best = nav;
+            }
         }
+        if (best) break;
     }
     if (!best) return false;
     s.focused = Ref<GameObject>(&best->gameObject());
@@ -255,20 +262,26 @@ void UINavigation::DrawRing(RenderList& out) {
         lo = glm::min(lo, glm::vec2(p));
         hi = glm::max(hi, glm::vec2(p));
     }
-    lo -= kRingPadding;
-    hi += kRingPadding;
+    const float px = root->pixelsPerUnit();
+    const float band = std::max(kRingThickness * px, 2.f);
+    const float edge = std::max(kRingEdge * px, 1.f);
+    lo -= kRingPadding * px;
+    hi += kRingPadding * px;
     // A slow pulse, on real time so it breathes while the game is paused.
     Color c = kRingColor;
-    c.a = 0.7f + 0.3f * static_cast<float>(std::sin(Time::unscaledTime() * 5.0));
-    const float t = kRingThickness;
-    const auto bar = [&out, c](glm::vec2 a, glm::vec2 b) {
-        const glm::vec2 corners[4] = {{a.x, a.y}, {b.x, a.y}, {b.x, b.y}, {a.x, b.y}};
-        out.Quad(nullptr, corners, c);
+    c.a = 0.85f + 0.15f * static_cast<float>(std::sin(Time::unscaledTime() * 5.0));
+    const auto frame = [&out](glm::vec2 a, glm::vec2 b, float t, Color colour) {
+        const auto bar = [&out, colour](glm::vec2 p, glm::vec2 q) {
+            const glm::vec2 corners[4] = {{p.x, p.y}, {q.x, p.y}, {q.x, q.y}, {p.x, q.y}};
+            out.Quad(nullptr, corners, colour);
+        };
+        bar({a.x, a.y}, {b.x, a.y + t});          // bottom
+        bar({a.x, b.y - t}, {b.x, b.y});          // top
+        bar({a.x, a.y + t}, {a.x + t, b.y - t});  // left
+        bar({b.x - t, a.y + t}, {b.x, b.y - t});  // right
     };
-    bar({lo.x, lo.y}, {hi.x, lo.y + t});          // bottom
-    bar({lo.x, hi.y - t}, {hi.x, hi.y});          // top
-    bar({lo.x, lo.y + t}, {lo.x + t, hi.y - t});  // left
-    bar({hi.x - t, lo.y + t}, {hi.x, hi.y - t});  // right
+    frame(lo - edge, hi + edge, band + 2.f * edge, kRingEdgeColor);
+    frame(lo, hi, band, c);
 }
 
 void UINavigation::Reset() {

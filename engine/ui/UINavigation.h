@@ -32,11 +32,19 @@ class UINavigation {
 public:
     UINavigation() = delete;
 
+    // A control counts as lying in a direction when it is at most this much to the side per unit ahead.
+    static constexpr float kCone = 2.f;
+    // ... and when nothing does, how far to the side a control may be for want of a better one.
+    static constexpr float kWideCone = 4.f;
     // How far a controller's stick must lean to count as one step.
     static constexpr float kStickStep = 0.5f;
-    static constexpr float kRingThickness = 4.f;  // screen pixels
-    static constexpr float kRingPadding = 6.f;    // screen pixels around the widget
-    static inline const Color kRingColor{1.f, 0.85f, 0.25f, 1.f};
+    // The ring: a bright band inside a dark edge, so it shows on light and dark art alike. Sizes are
+    // interface units (kept to at least a pixel or two on small screens).
+    static constexpr float kRingThickness = 5.f;
+    static constexpr float kRingEdge = 2.5f;
+    static constexpr float kRingPadding = 7.f;  // around the widget
+    static inline const Color kRingColor{1.f, 0.88f, 0.2f, 1.f};
+    static inline const Color kRingEdgeColor{0.04f, 0.12f, 0.25f, 0.85f};
 
     // The focused control's object, or null.
     static GameObject* focused();

@@ -1,6 +1,7 @@
 // The keyboard and controller focus: moving between controls, pressing them, keeping to what a tap could
 // reach, and the ring that shows where the focus is.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,22 @@ TEST_F(NavGridTest, TheStickStepsOncePerLean) {
     EXPECT_EQ(Focused(), "C");
 }
 
+TEST_F(NavigationTest, OnlyWhatLiesInTheDirectionIsNext) {
+    Button("Low", 0, -300);
+    Button("High", 60, 300);       // almost straight above Low, far to the side of "right"
+    Button("Corner", -330, -180);  // up and well to the left of Low: reached only when nothing else is
+    Frames(2);
+    UINavigation::SetFocus(&GameObject::Find("UI/Low")->transform().gameObject());
+    Key(Key::Right);
+    EXPECT_EQ(Focused(), "Low") << "nothing lies to the right";
+    Key(Key::Up);
+    EXPECT_EQ(Focused(), "High") << "straight ahead wins over the nearer one off to the side";
+    UINavigation::SetFocus(&GameObject::Find("UI/Low")->transform().gameObject());
+    GameObject::Find("UI/High")->SetActive(false);
+    Key(Key::Up);
+    EXPECT_EQ(Focused(), "Corner") << "for want of anything straighter";
+}
+
 TEST_F(NavigationTest, APopupTakesTheFocusAndGivesItBackWhenItCloses) {
     UIKeyNavigation* start = Button("Start", 0, -200);
     start->startsSelected = true;
@@ -162,8 +179,8 @@ TEST_F(NavigationTest, APopupTakesTheFocusAndGivesItBackWhenItCloses) {
     Widget<UISprite>("Backdrop", popup, 0, 0, 2000, 1000);
     Button("Play", -100, 0, popup)->startsSelected = true;
     Button("Close", 100, 0, popup);
-    Frames();
-    EXPECT_EQ(Focused(), "Play") << "the focus left the covered screen at once";
+    Frames(2);  // the popup's first frame, then the one where its controls count
+    EXPECT_EQ(Focused(), "Play") << "the focus left the covered screen by itself";
     Key(Key::Down);
     EXPECT_EQ(Focused(), "Play") << "the covered buttons below are out of reach";
     Key(Key::Right);
@@ -193,7 +210,7 @@ TEST_F(NavigationTest, TheRingSurroundsTheFocusedWidgetOnScreen) {
 
     RenderList list;
     UINavigation::DrawRing(list);
-    ASSERT_EQ(list.commands.size(), 4u);
+    ASSERT_EQ(list.commands.size(), 8u) << "a band and its edge, four bars each";
     glm::vec2 lo{1e9f}, hi{-1e9f};
     for (const DrawCommand& c : list.commands)
         for (const Vertex& v : c.mesh.vertices) {
@@ -201,8 +218,8 @@ TEST_F(NavigationTest, TheRingSurroundsTheFocusedWidgetOnScreen) {
             hi = glm::max(hi, v.position);
         }
     // The widget is 120 x 60 units at (100, 50): on a half-size screen 60 x 30 pixels centred on
-    // (333.5 + 50, 187.5 + 25); the ring lies just outside it.
-    const float pad = UINavigation::kRingPadding;
+    // (333.5 + 50, 187.5 + 25); the ring lies just outside it, its dark edge outermost.
+    const float pad = UINavigation::kRingPadding * 0.5f + std::max(UINavigation::kRingEdge * 0.5f, 1.f);
     EXPECT_NEAR(lo.x, 383.5f - 30.f - pad, 0.01f);
     EXPECT_NEAR(hi.x, 383.5f + 30.f + pad, 0.01f);
     EXPECT_NEAR(lo.y, 212.5f - 15.f - pad, 0.01f);
