@@ -41,13 +41,6 @@ glm::vec2 Unit(glm::vec2 v) {
 
 int SizeIndex(FishSize s) { return static_cast<int>(s); }
 
-// Experience a meal is worth, relative: a fish of the player's own class counts double.
-float MealValue(FishSize fish, FishSize player) {
-    static constexpr std::array<float, 4> base{1.f, 2.f, 2.2f, 8.f};
-    const int i = std::clamp(SizeIndex(fish), 0, 3);
-    return base[static_cast<std::size_t>(i)] / (fish == player ? 1.f : 2.f);
-}
-
 // How far the dash carries the fish at each size.
 float DashReach(FishSize s) {
     if (s == FishSize::Normal) return 5.5f;
@@ -104,8 +97,10 @@ void AutoPilot::Tick() {
         return;
     }
     Observe(*player);
+    ObserveGoals();
     const Plan plan = Decide(*player, *gm);
     _prey = plan.prey;
+    _pickup = plan.pickup;
     if (glm::length(plan.heading) > 0.5f) _lastHeading = plan.heading;
 
     if (DriveDoubleTap(*player, plan)) return;
@@ -202,11 +197,6 @@ AutoPilot::Plan AutoPilot::Decide(const PlayerController& player, const GameMana
     lo = glm::min(lo, hi);
 
     // ---- dangers: the mouths of bigger fish and monsters, puffers ----
-    struct Danger {
-        glm::vec2 position, velocity;
-        float core;  // nearer than this is a bite (or a puff)
-        float soft;  // the bot keeps this much more room when it can
-    };
     std::vector<Danger> dangers;
     for (const Seen& s : _seen) {
         const int diff = SizeIndex(s.size) - SizeIndex(mySize);
@@ -222,6 +212,7 @@ AutoPilot::Plan AutoPilot::Decide(const PlayerController& player, const GameMana
             dangers.push_back({s.position, s.velocity, r + bodyRadius, 0.4f});
         }
     }
+    AddOysterDangers(dangers, bodyRadius);
     // Room left to the nearest danger at `pos`, `t` seconds from now (negative: inside its core).
     const auto clearance = [&](glm::vec2 pos, float t) {
         float best = std::numeric_limits<float>::max();
@@ -249,7 +240,7 @@ AutoPilot::Plan AutoPilot::Decide(const PlayerController& player, const GameMana
         const glm::vec2 clamped = glm::clamp(aim, lo, hi);
         const float outside = glm::length(aim - clamped);
         aim = clamped;
-        float cost = (glm::length(aim - p) / speed) / std::sqrt(MealValue(s.size, mySize));
+        float cost = (glm::length(aim - p) / speed) / std::sqrt(FishWeight(s.size, mySize));
         if (outside > mouth + s.radius) cost += 1.f + outside;  // the mouth cannot get there yet
         const float room = clearance(aim, tReach);
         if (room < 0.5f) cost += 6.f + (0.5f - room) * 4.f;  // predators about it: not worth the risk
@@ -260,8 +251,32 @@ AutoPilot::Plan AutoPilot::Decide(const PlayerController& player, const GameMana
             plan.aim = aim;
         }
     }
+    // What the goal counts: starfish and pearls, weighed against the best meal.
+    for (const Pickup& k : _pickups) {
+        const float side = k.position.x >= p.x ? -1.f : 1.f;
+        const float tReach = glm::length(k.position - p) / speed;
+        // Too late to take before it is gone (with a moment to get out of the oyster's mouth).
+        if (tReach + 0.3f > k.takeableFor) continue;
+        glm::vec2 aim = k.position + k.velocity * std::min(tReach, 1.5f) + glm::vec2(side * mouth * 0.6f, 0.f);
+        const glm::vec2 clamped = glm::clamp(aim, lo, hi);
+        const float outside = glm::length(aim - clamped);
+        aim = clamped;
+        float cost = tReach / std::sqrt(k.weight);
+        if (outside > mouth + 0.4f) cost += 1.f + outside;
+        const float room = clearance(aim, tReach);
+        if (room < 0.5f) cost += 6.f + (0.5f - room) * 4.f;
+        if (k.item == _pickup) cost *= 0.8f;
+        if (cost < best) {
+            best = cost;
+            plan.prey = nullptr;
+            plan.pickup = k.item;
+            plan.aim = aim;
+        }
+    }
     // Nothing to eat in reach: wait in the middle of the play area, where fish come back to.
-    const glm::vec2 goal = plan.prey ? plan.aim : (lo + hi) * 0.5f;
+    const bool chasing = plan.prey || plan.pickup;
+    const std::optional<glm::vec2> wait = chasing ? std::nullopt : GoalWaitPoint();
+    const glm::vec2 goal = chasing ? plan.aim : wait ? glm::clamp(*wait, lo, hi) : (lo + hi) * 0.5f;
     const glm::vec2 toGoal = goal - p;
     const float goalDist = glm::length(toGoal);
 
@@ -293,7 +308,7 @@ AutoPilot::Plan AutoPilot::Decide(const PlayerController& player, const GameMana
         }
     }
     // Nothing to eat and nothing near: rest in the middle.
-    if (goalDist < 0.3f && !plan.prey && nowRoom > 2.f) bestDir = glm::vec2(0.f);
+    if (goalDist < 0.3f && !chasing && nowRoom > 2.f) bestDir = glm::vec2(0.f);
     plan.heading = bestDir;
     plan.threatCloseness = std::clamp(1.f - nowRoom, 0.f, 1.f);
 
@@ -310,7 +325,7 @@ AutoPilot::Plan AutoPilot::Decide(const PlayerController& player, const GameMana
         return room;
     };
     if (glm::dot(toTarget, bestDir) > 0.97f && glm::length(bestDir) > 0.5f) {
-        if (plan.prey && goalDist > 1.f && glm::dot(bestDir, goalDir) > 0.9f && dashRoom(toTarget) > 1.2f)
+        if (chasing && goalDist > 1.f && glm::dot(bestDir, goalDir) > 0.9f && dashRoom(toTarget) > 1.2f)
             plan.dash = true;
         else if (nowRoom < 0.5f && bestRoom > nowRoom && dashRoom(toTarget) > nowRoom)
             plan.dash = true;  // a dash out of reach

@@ -16,6 +16,10 @@
 // danger radius that grows with their size and speed, sliding along the walls; a dash to catch close prey
 // or to escape; the inhale when several edible fish are in front and the skin can.
 //
+// Goals: on a bonus stage every meal of the stage's kind counts, so it chases what counts — any fish alike,
+// starfish, or the pearls of open oysters (keeping out of an oyster's mouth when it is about to snap shut);
+// in time attack it goes for starfish when the clock runs low. The goal is read off the HUD's counters.
+//
 // In joystick mode it drags a finger from its press point the way it wants to go. While the game is
 // frozen (the first stage's tutorial, a pause) it taps the button that lets it run again (one bound to
 // CloseTutorial or ResumeTouched).
@@ -24,6 +28,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -41,6 +46,8 @@ namespace game {
 
 class Fish;
 class GameManager;
+class Item;
+class PearlController;
 class PlayerController;
 
 class AutoPilot {
@@ -95,9 +102,41 @@ private:
         float pufferReach = 0.f;
         bool puffedUp = false;  // touching it hurts
     };
+    // What the stage's goal makes worth chasing.
+    struct Goal {
+        bool anyFishCounts = false;  // a bonus stage counting fish: a minnow is worth a grouper
+        float starfishWeight = 0.f;  // a starfish against a small meal; 0: not worth a detour
+        float pearlWeight = 0.f;
+    };
+    // A starfish or pearl to take.
+    struct Pickup {
+        const Item* item = nullptr;
+        glm::vec2 position{0.f};
+        glm::vec2 velocity{0.f};
+        float weight = 0.f;
+        float takeableFor = 1.0e9f;  // seconds left (an open oyster's pearl goes when it shuts)
+    };
+    // An oyster as watched over time: when it opened, and the least time it stays open.
+    struct Oyster {
+        glm::vec2 position{0.f};
+        float biteRadius = 0.5f;
+        bool open = false;
+        bool biting = false;
+        double openSince = -1.0;
+        double shutSince = -1.0;
+        float leastOpen = 1.f;
+        std::uint64_t frame = 0;
+    };
+    // Somewhere a bite waits: nearer than `core` is a bite (or a puff); the bot keeps `soft` more room.
+    struct Danger {
+        glm::vec2 position, velocity;
+        float core;
+        float soft;
+    };
     struct Plan {
         glm::vec2 heading{0.f};  // unit vector, or zero to stay
         const Fish* prey = nullptr;
+        const Item* pickup = nullptr;
         glm::vec2 aim{0.f};
         float threatCloseness = 0.f;  // 0 far .. 1 touching
         bool dash = false;
@@ -107,6 +146,14 @@ private:
     enum class TapStep { None, Lift, FirstDown, FirstUp, SecondDown };
 
     void Observe(const PlayerController& player);
+    // The goal counters, the starfish and pearls in play, and the oysters.
+    void ObserveGoals();
+    // Oysters whose bite is on or about to be.
+    void AddOysterDangers(std::vector<Danger>& dangers, float bodyRadius) const;
+    float FishWeight(FishSize fish, FishSize player) const;
+    // Where to wait when nothing worth chasing is in reach: above the oyster likeliest to open next when
+    // pearls count; nowhere in particular otherwise.
+    std::optional<glm::vec2> GoalWaitPoint() const;
     Plan Decide(const PlayerController& player, const GameManager& gm) const;
     void DriveSwipe(const PlayerController& player, const engine::Camera& camera, const Plan& plan);
     void DriveJoystick(const PlayerController& player, const engine::Camera& camera, const Plan& plan);
@@ -155,6 +202,12 @@ private:
     std::map<const Fish*, Track> _tracks;
     std::map<const Fish*, float> _puffers;  // each fish's puffer reach (0: not a puffer)
     int _frozenFrames = 0;  // frames the game has been frozen
+
+    Goal _goal;
+    std::vector<Pickup> _pickups;
+    std::map<const Item*, Track> _pickupTracks;
+    std::map<const PearlController*, Oyster> _oysters;
+    const Item* _pickup = nullptr;
 };
 
 }  // namespace game

@@ -9,6 +9,8 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/time/Time.h"
 #include "game/autoplay/AutoPilot.h"
+#include "game/goals/Counter.h"
+#include "game/goals/CounterAttackMode.h"
 #include "game/player/PlayerController.h"
 #include "game/stage/GameManager.h"
 #include "game/state/CommonDefine.h"
@@ -94,14 +96,18 @@ nlohmann::ordered_json StageRunResult::ToJson() const {
     nlohmann::ordered_json eatenJson = nlohmann::ordered_json::object();
     for (int i = 0; i < 4; ++i)
         eatenJson[StageRun::SizeName(static_cast<FishSize>(i))] = eaten[static_cast<std::size_t>(i)];
-    return nlohmann::ordered_json{{"stage", stage},
+    nlohmann::ordered_json out{{"stage", stage},
                                   {"seed", seed},
                                   {"result", result},
                                   {"seconds", std::round(seconds * 100.0) / 100.0},
                                   {"score", score},
                                   {"size", StageRun::SizeName(size)},
                                   {"eaten", eatenJson},
-                                  {"frenzyPeak", frenzyPeak}};
+                                  {"frenzyPeak", frenzyPeak},
+                                  {"starfish", starfish},
+                                  {"pearls", pearls}};
+    if (goal) out["goal"] = *goal;
+    return out;
 }
 
 engine::Result<StageRunResult> StageRun::Play(engine::Runtime& runtime, engine::ScriptedInput& input,
@@ -135,6 +141,21 @@ engine::Result<StageRunResult> StageRun::Play(engine::Runtime& runtime, engine::
     if (PlayerController* p = watcher.player()) r.size = p->SizeOfFish();
     r.eaten = watcher.eaten;
     r.frenzyPeak = watcher.frenzyPeak;
+    if (GameManager* gm = watcher.gm()) {
+        r.starfish = gm->GetTotalStarfish();
+        r.pearls = gm->TotalPearlWhite + gm->TotalPearlBlack;
+    }
+    const auto goalOf = [](Counter::BonusStageType kind, int count, int required, float secondsLeft) {
+        static const char* const names[] = {"EatFish", "EataStarFish", "EatPearl", "AttackModeStage"};
+        return nlohmann::ordered_json{{"kind", names[static_cast<int>(kind)]},
+                                      {"count", count},
+                                      {"required", required == CounterAttackMode::UnreachableGoal ? 0 : required},
+                                      {"secondsLeft", std::round(std::max(0.f, secondsLeft) * 100.f) / 100.f}};
+    };
+    if (const Counter* c = runtime.world.FindObjectOfType<Counter>())
+        r.goal = goalOf(c->bonusStageType(), c->currentEat(), c->totalRequired(), c->startTimer());
+    else if (const CounterAttackMode* a = runtime.world.FindObjectOfType<CounterAttackMode>())
+        r.goal = goalOf(a->bonusStageType(), a->currentEat(), a->totalRequired(), a->GetRemainSecond());
     return r;
 }
 

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -44,8 +45,14 @@ struct StageRunResult {
     FishSize size = FishSize::Small;
     std::array<int, 4> eaten{};  // by FishSize
     int frenzyPeak = 0;
+    int starfish = 0;
+    int pearls = 0;
+    // The stage's goal when a counter runs one (a bonus stage, or the time-attack clock): what it counts,
+    // how many were counted, of how many (0 when only growing clears), and the clock's rest.
+    std::optional<nlohmann::ordered_json> goal;
 
-    // {"stage":N,"seed":S,"result":..,"seconds":..,"score":..,"size":..,"eaten":{..},"frenzyPeak":..}
+    // {"stage":N,"seed":S,"result":..,"seconds":..,"score":..,"size":..,"eaten":{..},"frenzyPeak":..,
+    //  "starfish":..,"pearls":..[,"goal":{"kind":..,"count":..,"required":..,"secondsLeft":..}]}
     nlohmann::ordered_json ToJson() const;
 };
 

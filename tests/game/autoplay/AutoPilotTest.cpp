@@ -16,6 +16,7 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/time/Time.h"
 #include "game/autoplay/StageRun.h"
+#include "game/stage/GameManager.h"
 #include "game/stage/SingletonRegistry.h"
 #include "game/state/CommonDefine.h"
 #include "tests/engine/store/TempFolder.h"
@@ -191,6 +192,63 @@ TEST_F(AutoPilotTest, ClearsTheFirstStageInEightOfTenSeeds) {
         if (r.result == "cleared" && r.seconds < 300.0) ++clears;
     }
     EXPECT_GE(clears, 8) << log;
+}
+
+}  // namespace
+
+// ---- goals ----
+
+namespace {
+
+// The game's bonus stages as the app plays them, ten seeds each: the bot must clear each in seven.
+class AutoPilotBonusTest : public AutoPilotTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(AutoPilotBonusTest, ClearsTheBonusStageInSevenOfTenSeeds) {
+    const int stage = GetParam();
+    if (!engine::Resources::FindAsset("Scenes/Game_" + std::to_string(stage) + ".json")) GTEST_SKIP() << "not built";
+    int clears = 0;
+    std::string log;
+    for (std::uint64_t seed = 1; seed <= 10; ++seed) {
+        StageRunOptions options;
+        options.stage = stage;
+        options.seed = seed;
+        options.timeLimit = 120.f;
+        const StageRunResult r = Play(options);
+        log += r.ToJson().dump() + "\n";
+        ASSERT_TRUE(r.goal) << "a bonus stage runs its counter";
+        if (r.result == "cleared") ++clears;
+    }
+    EXPECT_GE(clears, 7) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, AutoPilotBonusTest, ::testing::Values(2, 8, 20));
+
+// A time-attack clock, a minnow close by and a starfish further off: with the clock low the bot goes for
+// the starfish's five seconds first; with time to spare, for the meal.
+TEST_F(AutoPilotTest, InTimeAttackAStarfishComesFirstOnlyWhenTheClockIsLow) {
+    std::string stage = SmallStage(50.f, {FishNode("Minnow", "M1", -2.5f, 0.5f)});
+    stage.insert(stage.rfind("]}"), R"(, {"prefab": "Prefaps/Items/StarFish", "name": "Star", "transform": {"position": [5, 1.5]}},
+        {"name": "Hud", "components": [{"type": "CounterAttackMode"}]})");
+    WriteScene("Bot_Small", stage);
+    for (const auto& [carried, starfishFirst] : {std::pair{-10.f, true}, std::pair{100.f, false}}) {
+        SCOPED_TRACE(carried);
+        engine::Prefs::SetFloat("Time_Attack_Mode_Remain", carried);
+        int starAt = -1, fishAt = -1;
+        StageRunOptions options;
+        options.stage = 4;  // thirty seconds of its own
+        options.scene = "Bot_Small";
+        options.timeLimit = 10.f;
+        options.afterFrame = [&](long long frame) {
+            const game::GameManager* gm = game::GameManager::Instance();
+            if (!gm) return;
+            if (starAt < 0 && gm->GetTotalStarfish() > 0) starAt = static_cast<int>(frame);
+            if (fishAt < 0 && gm->GetFishNumber(game::FishSize::Small) > 0) fishAt = static_cast<int>(frame);
+        };
+        Play(options);
+        ASSERT_GE(starAt, 0) << "the starfish is taken within ten seconds";
+        ASSERT_GE(fishAt, 0) << "the minnow is eaten within ten seconds";
+        EXPECT_EQ(starAt < fishAt, starfishFirst) << "starfish at frame " << starAt << ", minnow at " << fishAt;
+    }
 }
 
 }  // namespace
