@@ -77,11 +77,9 @@ void SpawnMonsterFish::SpawnCrossingMonster() {
     if (!monster) return;
     // The crossing moves it, never its own wandering.
     monster->ShouldFollow = true;
+    FaceAwayFromItsSide(*monster);
     engine::Transform& t = monster->transform();
     const float s = t.localPosition().x > 0.f ? -1.f : 1.f;
-    glm::vec3 scale = t.localScale();
-    scale.x = s * std::abs(scale.x);
-    t.SetLocalScale(scale);
 
     const float duration = engine::Random::Range(ShortestCrossingShare * _minTimeSpawn, _minTimeSpawn);
     const engine::Ref<Fish> crossing = monster;
