@@ -11,6 +11,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Transform.h"
 #include "engine/runtime/Runtime.h"
@@ -66,6 +67,7 @@ protected:
 
     // The stage, played from the moment the player has dropped in and the tutorial is closed.
     GameManager& Playing() {
+        engine::Random::InitState(8);
         EXPECT_TRUE(engine::SceneManager::LoadScene("GameScene"));
         GameManager* stage = nullptr;
         for (int frame = 0; frame < 300 && !(stage && stage->IsPlayingGame); ++frame) {
@@ -122,6 +124,9 @@ TEST_F(SpawnersInStageTest, TheFirstStageFillsItselfAndFollowsThePlayersGrowth) 
 
 TEST_F(SpawnersInStageTest, TheSharkIsMarkedAtTheScreensEdgeOnItsOwnSide) {
     GameManager& stage = Playing();
+    // The player idles in the middle: with the stage's play flag down no fish bites it, so the stage goes
+    // on (a lost stage would hold the shark back) while the spawners carry on.
+    stage.IsPlayingGame = false;
     auto* sharks = stage.gameObject().GetComponentInChildren<game::SpawnMonsterFish>();
     ASSERT_NE(sharks, nullptr);
     for (int frame = 0; frame < 40 * 60 && sharks->CurrentQuantity() == 0; ++frame) _rt->StepFrames(1);
