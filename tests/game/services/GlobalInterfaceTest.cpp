@@ -100,6 +100,25 @@ TEST_F(GlobalInterfaceTest, TheGlobalObjectIsKeptAndHasAPlaceForTheShop) {
     EXPECT_EQ(&engine::Leaderboard::Current(), static_cast<engine::Leaderboard*>(Find<game::LeaderboardScreen>()));
 }
 
+// The panels are light: a label without an outline must be dark to be read on them (the leaderboard's
+// rows were once white on the pale frame).
+TEST_F(GlobalInterfaceTest, PlainLabelsOnThePanelsAreDarkEnoughToRead) {
+    Start();
+    int checked = 0;
+    for (const char* panel : {"Leaderboard", "Rating", "Consent", "HouseVideo"}) {
+        GameObject* root = GameObject::Find(std::string("UIGlobal/") + panel);
+        ASSERT_NE(root, nullptr) << panel;
+        for (engine::UILabel* label : root->GetComponentsInChildren<engine::UILabel>(true)) {
+            if (label->effectStyle == engine::UILabelEffect::Outline) continue;
+            const engine::Color c = label->color;
+            const float luminance = 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+            EXPECT_LT(luminance, 0.4f) << panel << "/" << label->gameObject().name;
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 3);
+}
+
 TEST_F(GlobalInterfaceTest, AHouseVideoCountsDownOnRealTimeAndOnlyItsEndLetsThePlayerClose) {
     AdsvertMachine& facade = Start();
     EXPECT_FALSE(facade.ShowRewardVideoAds({}));
