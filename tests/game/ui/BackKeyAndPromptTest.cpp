@@ -1,16 +1,22 @@
 // The back key's queue of panels, the quit button and the plain rate prompt.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/Trace.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/platform/AppLifecycle.h"
+#include "engine/platform/Leaderboard.h"
+#include "engine/scene/Resources.h"
 #include "game/state/CommonDefine.h"
 #include "game/ui/menus/BackButtonHandle.h"
 #include "game/ui/menus/ButtonQuit.h"
 #include "game/ui/menus/RateUs.h"
+#include "game/ui/menus/RateUsController.h"
 #include "tests/game/ui/EndPanelFixture.h"
 
 using finbite_test::FakeFacade;
@@ -119,6 +125,124 @@ TEST_F(RateUsTest, RatingStopsThePromptForGoodAndCancellingOnlyClosesIt) {
     Load(9, prompt);
     EXPECT_FALSE(At("Prompt").activeSelf());
     EXPECT_EQ(facade->events.back(), "Rate_Us_Show");
+}
+
+}  // namespace
+
+// ---- the prompt with the review hand-over, as the game ships it ----
+
+namespace {
+
+// A review service that starts its flow, or refuses to.
+class FakeReview : public engine::InAppReview {
+public:
+    bool fails = false;
+    int launches = 0;
+
+protected:
+    void Request(RequestCallback onDone) override {
+        if (fails)
+            onDone(std::nullopt, std::string("no review service"));
+        else
+            onDone(engine::ReviewInfo{"token"}, std::nullopt);
+    }
+    void Launch(const engine::ReviewInfo&, std::function<void()> onDone) override {
+        ++launches;
+        onDone();
+    }
+};
+
+class RateUsControllerTest : public finbite_test::EndPanelFixture {
+protected:
+    void SetUp() override {
+        EndPanelFixture::SetUp();
+        // The game's own prompt and panels, behind the test's folder.
+        engine::Resources::UseDefaultRoots(std::filesystem::read_symlink("/proc/self/exe"));
+        std::vector<std::filesystem::path> roots{_folder.Path()};
+        for (const auto& r : engine::Resources::roots()) roots.push_back(r);
+        engine::Resources::SetRoots(roots);
+        engine::InAppReview::SetCurrent(&_review);
+        game::BackButtonHandle::ResetPress();
+    }
+    void TearDown() override {
+        engine::InAppReview::SetCurrent(nullptr);
+        EndPanelFixture::TearDown();
+    }
+    // Clears `stage` with the game's clear panel and runs until its tally is over.
+    engine::GameObject* ClearedWithPrompt(int stage) {
+        Restart();
+        WithFacade();
+        Load(stage, R"({"prefab": "Prefaps/UI/GameClearCanvas", "active": false})");
+        At("GameClearCanvas").SetActive(true);
+        Run(8.f);
+        return UnderUI("RateUs");
+    }
+    game::RateUsController& Controller(engine::GameObject& prompt) const {
+        return *prompt.GetComponent<game::RateUsController>();
+    }
+    FakeReview _review;
+    engine::ScriptedInput _input;
+};
+
+TEST_F(RateUsControllerTest, ThePromptComesAfterEveryThirdStageUntilThePlayerRates) {
+    engine::GameObject* prompt = ClearedWithPrompt(3);
+    ASSERT_NE(prompt, nullptr);
+    ASSERT_TRUE(prompt->activeSelf());
+    Controller(*prompt).CancelTouched();
+    EXPECT_FALSE(prompt->activeSelf());
+    EXPECT_EQ(ClearedWithPrompt(4), nullptr);
+    prompt = ClearedWithPrompt(6);
+    ASSERT_NE(prompt, nullptr);
+    Controller(*prompt).RateTouched();
+    EXPECT_FALSE(prompt->activeSelf());
+    EXPECT_FALSE(CommonDefine::ShouldRecommendRate());
+    EXPECT_EQ(_review.launches, 1);
+    EXPECT_EQ(ClearedWithPrompt(9), nullptr);
+}
+
+TEST_F(RateUsControllerTest, TheCancelButtonWaitsThreeSecondsWhileTheRateButtonPopsIn) {
+    FakeFacade& facade = WithFacade();
+    Load(5, R"({"prefab": "Prefaps/UI/RateUs"})");
+    engine::GameObject& rate = At("RateUs/Panel/BtnRate");
+    EXPECT_TRUE(rate.activeSelf());
+    EXPECT_FALSE(At("RateUs/Panel/BtnCancel").activeSelf());
+    EXPECT_LT(rate.transform().localScale().x, 0.95f) << "it pops in from four fifths of its size";
+    Run(0.3f);
+    EXPECT_NEAR(rate.transform().localScale().x, 1.f, 0.01f);
+    Run(2.5f);
+    EXPECT_FALSE(At("RateUs/Panel/BtnCancel").activeSelf());
+    // Between its rests the rate button pulses.
+    float largest = 0.f;
+    for (int i = 0; i < 90; ++i) {
+        _rt->StepFrames(1);
+        largest = std::max(largest, rate.transform().localScale().x);
+    }
+    EXPECT_GT(largest, 1.05f);
+    EXPECT_TRUE(At("RateUs/Panel/BtnCancel").activeSelf());
+    EXPECT_EQ(std::count(facade.events.begin(), facade.events.end(), "Rate_Us_Show"), 1);
+}
+
+TEST_F(RateUsControllerTest, WithoutAReviewServiceRatingOpensTheStorePage) {
+    _review.fails = true;
+    WithFacade();
+    Load(5, R"({"prefab": "Prefaps/UI/RateUs"})");
+    engine::Trace::Take(engine::Trace::kUrls);
+    Controller(At("RateUs")).RateTouched();
+    const auto urls = engine::Trace::Take(engine::Trace::kUrls);
+    ASSERT_EQ(urls.size(), 1u);
+    EXPECT_EQ(urls[0].at("url"), std::string(CommonDefine::Link_Store));
+    EXPECT_EQ(_review.launches, 0);
+    EXPECT_FALSE(CommonDefine::ShouldRecommendRate());
+}
+
+TEST_F(RateUsControllerTest, TheBackKeyCancelsThePrompt) {
+    FakeFacade& facade = WithFacade();
+    Load(5, R"({"prefab": "Prefaps/UI/RateUs"})");
+    _input.KeyPress(engine::Key::Escape);
+    _rt->StepFrames(1);
+    EXPECT_FALSE(At("RateUs").activeSelf());
+    EXPECT_TRUE(CommonDefine::ShouldRecommendRate());
+    EXPECT_EQ(facade.events.back(), "Rate_Us_Rate_Cancel");
 }
 
 }  // namespace
