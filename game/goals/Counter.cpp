@@ -83,6 +83,8 @@ void Counter::SetUp() {
     }
     InitStats(CurrentStage);
     _currentEat = 0;
+    // The stage's whole time shows while the fish drops in.
+    if (LblTimer.IsAlive()) LblTimer->SetText(ClockText(_startTimer));
 }
 
 void Counter::InitStats(int stage) {
@@ -145,18 +147,17 @@ void Counter::ClearStage() {
 // ---- the clock ----
 
 void Counter::Update() {
-    if (GameManager* gm = _gameManager.get()) {
-        // Stopped during the drop-in, while paused, and from the moment the stage has ended (a clear
-        // plays on for a while before its panel shows).
-        if (!gm->IsPlayingGame || gm->IsGameEnd) return;
-    }
+    // Stopped until the stage manager is there (its scene loads after this one), during the drop-in,
+    // while paused, and from the moment the stage has ended (a clear plays on before its panel shows).
+    GameManager* gm = _gameManager.get();
+    if (!gm || !gm->IsPlayingGame || gm->IsGameEnd) return;
     _startTimer -= engine::Time::deltaTime();
     if (LblTimer.IsAlive()) LblTimer->SetText(ClockText(_startTimer));
     if (_startTimer > 0.f) return;
     // Checked every frame while the stage goes on; the stage manager ignores an end after the first.
     if (ClearsAtTimeOut(_currentEat, _totalRequired))
         ClearStage();
-    else if (GameManager* gm = _gameManager.get())
+    else
         gm->GameOver();
 }
 

@@ -107,6 +107,7 @@ TEST_F(CounterTest, TheClockWaitsForTheDropInShowsWholeSecondsAndReadsZeroInTheL
     Run(1.f);
     EXPECT_FALSE(Stage()->IsPlayingGame);
     EXPECT_FLOAT_EQ(c.startTimer(), 30.f);
+    EXPECT_EQ(Text("Timer"), "00:30") << "the whole time shows while the fish drops in";
     UntilPlaying();
     Run(0.5f);
     EXPECT_EQ(Text("Timer"), "00:29");
@@ -174,6 +175,17 @@ TEST_F(CounterTest, AnOrdinaryStageSwitchesTheCounterOffAndItsClockNeverRuns) {
     EXPECT_EQ(Text("Timer"), "--:--");
     EXPECT_EQ(Text("CountPanel/Count"), "-");
     EXPECT_EQ(Outcome(), "");
+}
+
+TEST_F(CounterTest, WithoutAStageManagerTheClockDoesNotRun) {
+    // The interface scene alone, before its stage's content has loaded.
+    game::CommonDefine::SetCurrentStage(2);
+    std::filesystem::create_directories(_folder / "Scenes");
+    finbite_test::WriteFile(_folder / "Scenes" / "Stage.json", R"({"objects": [)" + HudNode(kCounter) + "]}");
+    ASSERT_TRUE(engine::SceneManager::LoadScene("Stage"));
+    Run(2.f);
+    EXPECT_FLOAT_EQ(_rt->world.FindObjectOfType<Counter>()->startTimer(), 60.f);
+    EXPECT_EQ(Text("Timer"), "01:00");
 }
 
 TEST_F(CounterTest, TheStageManagerStartingFirstStillSubscribesTheStagesOwnGoal) {
