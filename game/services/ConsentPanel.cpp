@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "game/services/AdsvertMachine.h"
 #include "game/state/AudiosName.h"
 #include "game/state/SoundManager.h"
 
@@ -28,6 +29,11 @@ void ConsentPanel::AllowTouched() { Answer(true); }
 
 void ConsentPanel::DeclineTouched() { Answer(false); }
 
+void ConsentPanel::BackPressed() {
+    if (IStageFacade* facade = AdsvertMachine::Find(); facade && _answer && _panel.IsAlive())
+        facade->AddToBackQueue(_panel.get());
+}
+
 void ConsentPanel::Answer(bool allowed) {
     if (!_answer) return;
     if (SoundManager* sound = Singleton<SoundManager>::Instance()) sound->PlaySound(AudiosName::SE_BUTTON);
@@ -42,7 +48,8 @@ void ConsentPanel::Reflect(engine::TypeInfo<ConsentPanel>& t) {
     t.Field("_panel", &P::_panel)
         .Property("IsAsking", &P::IsAsking)
         .Method("AllowTouched", &P::AllowTouched)
-        .Method("DeclineTouched", &P::DeclineTouched);
+        .Method("DeclineTouched", &P::DeclineTouched)
+        .Method("BackPressed", &P::BackPressed);
 }
 
 FINBITE_REGISTER_COMPONENT(ConsentPanel)

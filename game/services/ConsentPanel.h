@@ -23,6 +23,8 @@ public:
     // Bound to the buttons.
     void AllowTouched();
     void DeclineTouched();
+    // The back key: the question needs an answer, so the panel keeps the key from what lies under it.
+    void BackPressed();
 
     bool IsAsking() const { return static_cast<bool>(_answer); }
 

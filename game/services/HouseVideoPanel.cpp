@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/core/Transform.h"
+#include "game/services/AdsvertMachine.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Localization.h"
 #include "game/state/AudiosName.h"
@@ -82,6 +83,16 @@ void HouseVideoPanel::CloseTouched() {
     if (onClosed) onClosed(true);
 }
 
+void HouseVideoPanel::BackPressed() {
+    if (!_showing) return;
+    if (_remaining <= 0.f) {
+        CloseTouched();
+        return;
+    }
+    // The handler left the queue when it acted: back at its head, the video still holds the key.
+    if (IStageFacade* facade = AdsvertMachine::Find(); facade && _panel.IsAlive()) facade->AddToBackQueue(_panel.get());
+}
+
 void HouseVideoPanel::Reflect(engine::TypeInfo<HouseVideoPanel>& t) {
     using P = HouseVideoPanel;
     t.Field("_panel", &P::_panel)
@@ -90,7 +101,8 @@ void HouseVideoPanel::Reflect(engine::TypeInfo<HouseVideoPanel>& t) {
         .Field("_fish", &P::_fish)
         .Property("IsShowing", &P::IsShowing)
         .Property("Remaining", &P::Remaining)
-        .Method("CloseTouched", &P::CloseTouched);
+        .Method("CloseTouched", &P::CloseTouched)
+        .Method("BackPressed", &P::BackPressed);
 }
 
 FINBITE_REGISTER_COMPONENT(HouseVideoPanel)

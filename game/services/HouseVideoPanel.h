@@ -4,7 +4,8 @@
 // tap, the game's fish swimming across a framed sea, a countdown, and a close button that only works
 // once the countdown has run out. Closing it tells the service the video was watched.
 //
-// Everything here runs on real time, so the panel plays while the game is paused for it. Main thread.
+// Everything here runs on real time, so the panel plays while the game is paused for it. Its panel object
+// carries a back-key handler (scene data) bound to BackPressed. Main thread.
 
 #include <functional>
 #include <vector>
@@ -43,6 +44,10 @@ public:
 
     // Bound to the close button: does nothing until the countdown has run out.
     void CloseTouched();
+    // The back key (the panel's back-key handler): closes like the button once the countdown has run
+    // out; before that the panel keeps its place at the head of the back-key queue, so the key reaches
+    // nothing under the video.
+    void BackPressed();
 
     bool IsShowing() const { return _showing; }
     float Remaining() const { return _remaining; }

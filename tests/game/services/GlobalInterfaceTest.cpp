@@ -12,6 +12,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/MainThreadDispatcher.h"
 #include "engine/core/Trace.h"
+#include "engine/input/ScriptedInput.h"
 #include "engine/platform/HouseAdService.h"
 #include "engine/platform/Leaderboard.h"
 #include "engine/platform/RecordingServices.h"
@@ -32,6 +33,7 @@
 #include "game/stage/GameManager.h"
 #include "game/stage/SingletonRegistry.h"
 #include "game/state/CommonDefine.h"
+#include "game/ui/menus/BackButtonHandle.h"
 #include "tests/engine/store/TempFolder.h"
 
 namespace {
@@ -152,6 +154,44 @@ TEST_F(GlobalInterfaceTest, AHouseVideoCountsDownOnRealTimeAndOnlyItsEndLetsTheP
     EXPECT_FALSE(panel->IsShowing());
     _rt->StepFrames(3);
     EXPECT_EQ(results, std::vector<bool>{true});
+}
+
+// A video over a panel that the back key closes (the shop): the key reaches nothing under the video, and
+// closes the video itself only once it has run to its end.
+TEST_F(GlobalInterfaceTest, TheBackKeyReachesNothingUnderAHouseVideo) {
+    engine::ScriptedInput input;
+    game::BackButtonHandle::ResetPress();
+    AdsvertMachine& facade = Start();
+    GameObject* under = GameObject::Create("Under");
+    auto* handle = under->AddComponent<game::BackButtonHandle>();
+    engine::EventDelegate hide;
+    hide.target = under;
+    hide.method = "SetActive";
+    hide.arguments = nlohmann::json::array({false});
+    handle->Event.push_back(hide);
+    const auto back = [&] {
+        input.KeyPress(engine::Key::Escape);
+        _rt->StepFrames(1);
+    };
+    facade.ShowRewardVideoAds({});
+    Seconds(0.6f);
+    std::vector<bool> results;
+    ASSERT_TRUE(facade.ShowRewardVideoAds([&](bool v) { results.push_back(v); }));
+    auto* panel = Find<game::HouseVideoPanel>();
+    back();
+    EXPECT_TRUE(panel->IsShowing());
+    EXPECT_TRUE(under->activeSelf());
+    back();
+    EXPECT_TRUE(under->activeSelf());
+
+    Seconds(2.f);
+    back();
+    EXPECT_FALSE(panel->IsShowing());
+    EXPECT_TRUE(under->activeSelf());
+    _rt->StepFrames(2);
+    EXPECT_EQ(results, std::vector<bool>{true});
+    back();
+    EXPECT_FALSE(under->activeSelf());
 }
 
 TEST_F(GlobalInterfaceTest, ConsentIsAskedInItsPanelOnceAndTheChainWaitsForTheAnswer) {
