@@ -36,10 +36,16 @@ public:
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
-    // Trigger contacts, delivered after each fixed step by the physics module.
-    virtual void OnTriggerEnter2D(Collider2D& /*other*/) {}
-    virtual void OnTriggerStay2D(Collider2D& /*other*/) {}
-    virtual void OnTriggerExit2D(Collider2D& /*other*/) {}
+    // Trigger contacts, delivered after each fixed step by the physics module. The default versions note
+    // that this behaviour leaves that kind of contact alone, and the physics module calls it no more (most
+    // behaviours of a fish handle none, and a crowd of touching fish has thousands of contacts a step):
+    // an override must not call them.
+    virtual void OnTriggerEnter2D(Collider2D& /*other*/) { _deafTo |= kDeafToEnter; }
+    virtual void OnTriggerStay2D(Collider2D& /*other*/) { _deafTo |= kDeafToStay; }
+    virtual void OnTriggerExit2D(Collider2D& /*other*/) { _deafTo |= kDeafToExit; }
+    enum : std::uint8_t { kDeafToEnter = 1, kDeafToStay = 2, kDeafToExit = 4 };
+    // Whether the default of that contact callback (kDeafTo...) has run: the class does not override it.
+    bool IsDeafTo(std::uint8_t contact) const { return (_deafTo & contact) != 0; }
     // Overlay drawing, after the world and the interface are drawn (debug drawing, screen fades).
     virtual void OnOverlayGUI() {}
     // Where this behaviour's overlay sits among the others: lower values are drawn later, on top.
@@ -63,6 +69,7 @@ private:
     bool _started = false;
     bool _live = false;  // OnEnable delivered and OnDisable not yet
     bool _startQueued = false;
+    std::uint8_t _deafTo = 0;  // kDeafTo... bits
     std::size_t _slot = 0;  // index in the world's behaviour list
 };
 

@@ -2,6 +2,7 @@
 // Component: a piece of behaviour or data attached to a GameObject. The object owns its components;
 // a component never outlives its object.
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -12,8 +13,14 @@ namespace engine {
 class GameObject;
 class Transform;
 
+namespace detail {
+struct ComponentList;
+}  // namespace detail
+
 class Component : public Object {
 public:
+    ~Component() override;
+
     GameObject& gameObject() const { return *_gameObject; }
     Transform& transform() const;
 
@@ -37,7 +44,11 @@ protected:
 private:
     friend class GameObject;
     friend class World;
+    friend class ComponentIndex;
     GameObject* _gameObject = nullptr;
+    // Where the world's index of components by type lists this one (null: not listed).
+    detail::ComponentList* _indexList = nullptr;
+    std::size_t _indexSlot = 0;
 };
 
 }  // namespace engine

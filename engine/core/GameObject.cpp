@@ -15,7 +15,10 @@ GameObject::GameObject(World& world, std::string objectName) : name(std::move(ob
 GameObject::~GameObject() {
     // Children go first, then components in reverse order, the transform last.
     _children.clear();
-    while (!_components.empty()) _components.pop_back();
+    while (!_components.empty()) {
+        _components.pop_back();
+        ++_componentsVersion;  // nothing remembered may point at a freed component
+    }
 }
 
 GameObject* GameObject::Create(std::string objectName, Transform* parent) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -48,11 +49,35 @@ public:
     }
     Component* AddComponent(std::unique_ptr<Component> component);
 
+    // The first component that is a T. Answers are remembered per type until the component list
+    // changes, so a lookup made every frame (every contact asks its other side for its fish) is a
+    // short scan of pointers rather than a dynamic_cast of every component.
     template <class T>
     T* GetComponent() const {
+        if (_lookupsVersion != _componentsVersion) {
+            _lookups.clear();
+            _lookupsVersion = _componentsVersion;
+        }
+        const std::type_info* key = &typeid(T);
+        Lookup* entry = nullptr;
+        for (Lookup& e : _lookups)
+            if (e.type == key) {
+                // A remembered component that has since been marked for destruction is looked past.
+                if (!e.component || !e.component->IsDestroying()) return const_cast<T*>(static_cast<const T*>(e.found));
+                entry = &e;
+                break;
+            }
+        T* found = nullptr;
+        const Component* component = nullptr;
         for (const auto& c : _components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroying()) return t;
-        return nullptr;
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroying()) {
+                found = t;
+                component = c.get();
+                break;
+            }
+        if (!entry) entry = &_lookups.emplace_back();
+        *entry = {key, component, found};
+        return found;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
@@ -111,7 +136,16 @@ private:
     Transform* _transform = nullptr;
     std::vector<std::unique_ptr<Component>> _components;  // the transform first
     std::uint64_t _componentsVersion = 0;
+    // GetComponent's remembered answers, valid for one version of the component list.
+    struct Lookup {
+        const std::type_info* type = nullptr;
+        const Component* component = nullptr;  // null: there is none
+        const void* found = nullptr;           // the same, as the type asked for
+    };
+    mutable std::vector<Lookup> _lookups;
+    mutable std::uint64_t _lookupsVersion = ~std::uint64_t{0};
     std::vector<std::unique_ptr<GameObject>> _children;
+    mutable std::uint64_t _ordinal = 0;  // place in hierarchy order, as the world last numbered it
     bool _activeSelf = true;
     bool _activeInHierarchy = false;
     bool _dontDestroyOnLoad = false;

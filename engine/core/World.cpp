@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "engine/core/Debug.h"
 #include "engine/time/Time.h"
@@ -52,6 +53,7 @@ World& World::Current() {
 
 Scene& World::CreateScene(std::string name, int buildIndex) {
     _scenes.push_back(std::make_unique<Scene>(std::move(name), buildIndex));
+    HierarchyChanged();
     Scene& s = *_scenes.back();
     if (!_activeScene) _activeScene = &s;
     return s;
@@ -81,6 +83,7 @@ void World::UnloadScene(Scene& scene) {
     if (it == _scenes.end()) return;
     const bool wasActive = _activeScene == &scene;
     _scenes.erase(it);  // frees the scene
+    HierarchyChanged();
     if (wasActive) _activeScene = _scenes.empty() ? nullptr : _scenes.front().get();
 }
 
@@ -105,6 +108,73 @@ void World::ForEachObject(const std::function<void(GameObject&)>& fn) const {
     for (std::size_t i = 0; i < _keptScene->_roots.size(); ++i) walk(*_keptScene->_roots[i]);
 }
 
+// ---- finding by type ----
+
+void World::RefreshOrdinals() const {
+    if (_ordinalsVersion == _hierarchyVersion) return;
+    std::uint64_t next = 0;
+    std::vector<const GameObject*> stack;
+    const auto number = [&](const Scene& scene) {
+        for (auto r = scene._roots.rbegin(); r != scene._roots.rend(); ++r) stack.push_back(r->get());
+        while (!stack.empty()) {
+            const GameObject* g = stack.back();
+            stack.pop_back();
+            g->_ordinal = next++;
+            for (auto c = g->_children.rbegin(); c != g->_children.rend(); ++c) stack.push_back(c->get());
+        }
+    };
+    for (const auto& scene : _scenes) number(*scene);
+    number(*_keptScene);
+    _ordinalsVersion = _hierarchyVersion;
+}
+
+bool World::FoundBefore(const Component* a, const Component* b) const {
+    const GameObject& ga = a->gameObject();
+    const GameObject& gb = b->gameObject();
+    if (&ga != &gb) return ga._ordinal < gb._ordinal;
+    for (const auto& c : ga._components) {
+        if (c.get() == a) return true;
+        if (c.get() == b) return false;
+    }
+    return false;
+}
+
+void World::CollectFound(const std::type_info& type, ComponentIndex::TypeTest is, bool includeInactive,
+                         std::vector<Component*>& out) const {
+    const Scene* assets = _assetScene.get();
+    for (const detail::ComponentList* list : _index.ListsFor(type, is))
+        for (Component* c : list->items) {
+            if (!c || c->IsDestroying()) continue;
+            const GameObject& g = *c->_gameObject;
+            // Templates held as resources are never found.
+            if (g.IsDestroying() || !g._scene || g._scene == assets) continue;
+            if (!includeInactive && !g._activeInHierarchy) continue;
+            out.push_back(c);
+        }
+}
+
+std::vector<Component*> World::FindComponents(const std::type_info& type, ComponentIndex::TypeTest is,
+                                              bool includeInactive) const {
+    std::vector<Component*> out;
+    CollectFound(type, is, includeInactive, out);
+    if (out.size() < 2) return out;
+    RefreshOrdinals();
+    const auto before = [this](const Component* a, const Component* b) { return FoundBefore(a, b); };
+    // Creation order is usually hierarchy order already.
+    if (!std::is_sorted(out.begin(), out.end(), before)) std::sort(out.begin(), out.end(), before);
+    return out;
+}
+
+Component* World::FindComponent(const std::type_info& type, ComponentIndex::TypeTest is, bool includeInactive) const {
+    _foundScratch.clear();
+    CollectFound(type, is, includeInactive, _foundScratch);
+    if (_foundScratch.empty()) return nullptr;
+    if (_foundScratch.size() == 1) return _foundScratch.front();
+    RefreshOrdinals();
+    return *std::min_element(_foundScratch.begin(), _foundScratch.end(),
+                             [this](const Component* a, const Component* b) { return FoundBefore(a, b); });
+}
+
 // ---- hierarchy ----
 
 GameObject& World::assetHolder() {
@@ -118,6 +188,7 @@ GameObject& World::assetHolder() {
 GameObject* World::NewObject(std::string name, Transform* parent, Scene* scene) {
     std::unique_ptr<GameObject> g(new GameObject(*this, std::move(name)));
     GameObject* raw = g.get();
+    _index.Add(*raw->_transform);
     GameObject* parentObject = parent ? &parent->gameObject() : nullptr;
     Scene* target = parentObject ? parentObject->_scene : scene ? scene : &DefaultScene();
     Attach(std::move(g), parentObject, target);
@@ -128,17 +199,21 @@ GameObject* World::NewObject(std::string name, Transform* parent, Scene* scene) 
 
 std::unique_ptr<GameObject> World::Detach(GameObject& g) {
     auto& list = g._parent ? g._parent->_children : g._scene->_roots;
-    auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &g; });
-    assert(it != list.end());
+    // From the back: scenes and trees are torn down last child first, so that is where it is found.
+    auto rit = std::find_if(list.rbegin(), list.rend(), [&](const auto& p) { return p.get() == &g; });
+    assert(rit != list.rend());
+    auto it = std::next(rit).base();
     std::unique_ptr<GameObject> owned = std::move(*it);
     list.erase(it);
     g._parent = nullptr;
+    HierarchyChanged();
     return owned;
 }
 
 void World::Attach(std::unique_ptr<GameObject> g, GameObject* parent, Scene* scene) {
     GameObject& ref = *g;
     ref._parent = parent;
+    HierarchyChanged();
     if (parent)
         parent->_children.push_back(std::move(g));
     else
@@ -164,6 +239,7 @@ void World::RefreshActive(GameObject& g) {
 // ---- lifecycle ----
 
 void World::OnComponentAdded(GameObject& owner, Component& component) {
+    _index.Add(component);
     auto* b = dynamic_cast<Behaviour*>(&component);
     if (!b) return;
     b->_slot = _behaviours.size();

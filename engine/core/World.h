@@ -19,12 +19,15 @@
 // headless run with a fixed seed is deterministic.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/ComponentIndex.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
@@ -84,22 +87,18 @@ public:
 
     RoutineScheduler& routines() { return _routines; }
 
+    // Components that are a T on objects of the loaded scenes and the kept ones (active ones unless
+    // `includeInactive`; none being destroyed), in hierarchy order: the order ForEachObject visits their
+    // objects, then component order. Answered from the index of components by type.
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
-        T* found = nullptr;
-        ForEachObject([&](GameObject& g) {
-            if (found || (!includeInactive && !g.activeInHierarchy()) || g.IsDestroying()) return;
-            found = g.GetComponent<T>();
-        });
-        return found;
+        Component* c = FindComponent(typeid(T), &IsA<T>, includeInactive);
+        return c ? dynamic_cast<T*>(c) : nullptr;
     }
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
-        ForEachObject([&](GameObject& g) {
-            if ((!includeInactive && !g.activeInHierarchy()) || g.IsDestroying()) return;
-            for (T* t : g.GetComponents<T>()) out.push_back(t);
-        });
+        for (Component* c : FindComponents(typeid(T), &IsA<T>, includeInactive)) out.push_back(dynamic_cast<T*>(c));
         return out;
     }
     // Every object of every loaded scene, then the kept ones, depth first in child order.
@@ -111,6 +110,19 @@ private:
     friend class GameObject;
     friend class Behaviour;
     friend class Transform;
+
+    template <class T>
+    static bool IsA(const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; }
+    // The components the finds above consider, before ordering.
+    void CollectFound(const std::type_info& type, ComponentIndex::TypeTest is, bool includeInactive,
+                      std::vector<Component*>& out) const;
+    std::vector<Component*> FindComponents(const std::type_info& type, ComponentIndex::TypeTest is, bool includeInactive) const;
+    Component* FindComponent(const std::type_info& type, ComponentIndex::TypeTest is, bool includeInactive) const;
+    // Numbers every object in ForEachObject's order, if the hierarchy changed since it last did.
+    void RefreshOrdinals() const;
+    bool FoundBefore(const Component* a, const Component* b) const;
+    // Any change to which object is where among its siblings, its parent or the scenes.
+    void HierarchyChanged() { ++_hierarchyVersion; }
 
     GameObject* NewObject(std::string name, Transform* parent, Scene* scene = nullptr);
     void OnComponentAdded(GameObject& owner, Component& component);
@@ -139,6 +151,11 @@ private:
         }
     }
 
+    // First, so it outlives every component it lists.
+    mutable ComponentIndex _index;
+    std::uint64_t _hierarchyVersion = 0;
+    mutable std::uint64_t _ordinalsVersion = ~std::uint64_t{0};
+    mutable std::vector<Component*> _foundScratch;
     std::vector<std::unique_ptr<Scene>> _scenes;
     std::unique_ptr<Scene> _keptScene;
     std::unique_ptr<Scene> _assetScene;

@@ -361,6 +361,8 @@ void PhysicsWorld2D::AddPair(std::uint32_t slotA, std::uint32_t slotB) {
         _pairs.emplace_back();
     }
     _pairs[index] = Pair{slotA, slotB, key, true, true, false};
+    _pairs[index].inA = static_cast<std::uint32_t>(a.pairs.size());
+    _pairs[index].inB = static_cast<std::uint32_t>(b.pairs.size());
     it->second = index;
     a.pairs.push_back(index);
     b.pairs.push_back(index);
@@ -368,12 +370,17 @@ void PhysicsWorld2D::AddPair(std::uint32_t slotA, std::uint32_t slotB) {
 
 void PhysicsWorld2D::RemovePair(std::uint32_t index) {
     Pair& p = _pairs[index];
-    for (const std::uint32_t slot : {p.a, p.b}) {
+    // Out of both bodies' lists by the places the pair keeps there: the last entry fills the hole.
+    for (const bool sideA : {true, false}) {
+        const std::uint32_t slot = sideA ? p.a : p.b;
+        const std::uint32_t at = sideA ? p.inA : p.inB;
         auto& list = _bodies[slot].pairs;
-        auto it = std::find(list.begin(), list.end(), index);
-        if (it != list.end()) {
-            *it = list.back();
-            list.pop_back();
+        const std::uint32_t moved = list.back();
+        list[at] = moved;
+        list.pop_back();
+        if (moved != index) {
+            Pair& m = _pairs[moved];
+            (m.a == slot ? m.inA : m.inB) = at;
         }
     }
     _pairLookup.erase(p.key);
@@ -486,12 +493,15 @@ void PhysicsWorld2D::Deliver(EventKind kind, const Ref<Collider2D>& self, const 
     // Held for the whole delivery: a callback may add or remove components (the next delivery then
     // builds a new list) or free this collider, and this list stays readable either way.
     const std::shared_ptr<const Collider2D::Receivers> receivers = cached;
+    const std::uint8_t deaf = kind == EventKind::Enter ? Behaviour::kDeafToEnter
+                              : kind == EventKind::Stay ? Behaviour::kDeafToStay
+                                                        : Behaviour::kDeafToExit;
     for (const Ref<Behaviour>& r : receivers->list) {
         Collider2D* o = other.get();
         GameObject* g = receivers->owner.get();
         if (!o || !g || g->IsDestroying()) return;
         Behaviour* b = r.get();
-        if (!b || !b->isActiveAndEnabled()) continue;
+        if (!b || b->IsDeafTo(deaf) || !b->isActiveAndEnabled()) continue;
         switch (kind) {
             case EventKind::Enter: b->OnTriggerEnter2D(*o); break;
             case EventKind::Stay: b->OnTriggerStay2D(*o); break;

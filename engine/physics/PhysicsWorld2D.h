@@ -151,6 +151,7 @@ private:
         bool used = false;
         bool fresh = false;  // not tested yet
         bool touching = false;
+        std::uint32_t inA = 0, inB = 0;  // where the pair is in each body's list of pairs
     };
     enum class EventKind : std::uint8_t { Exit, Enter, Stay };  // the delivery order
     struct Event {

@@ -26,6 +26,7 @@ Coroutine RoutineScheduler::Start(const std::shared_ptr<detail::Life>& owner, Ro
     state->root._h.promise().state = state.get();
     state->resumePoint = state->root._h;
     _routines.push_back(state);
+    _byOwner[owner.get()].push_back(state.get());
     Resume(*state);
     return Coroutine(state);
 }
@@ -46,9 +47,12 @@ void RoutineScheduler::Stop(const Coroutine& coroutine) {
 }
 
 void RoutineScheduler::StopAll(const detail::Life* owner) {
-    for (std::size_t i = 0; i < _routines.size(); ++i) {
-        auto s = _routines[i];
-        if (s->owner.get() != owner || s->finished || s->stopped) continue;
+    const auto it = _byOwner.find(owner);
+    if (it == _byOwner.end()) return;
+    // By index: a routine that stops runs no code here, but the list may grow if one is started meanwhile.
+    for (std::size_t i = 0; i < it->second.size(); ++i) {
+        detail::RoutineState* s = it->second[i];
+        if (s->finished || s->stopped) continue;
         s->stopped = true;
         if (!s->running) Kill(*s);
     }
@@ -59,7 +63,10 @@ void RoutineScheduler::StopEverything() {
         s->stopped = true;
         if (!s->running) Kill(*s);
     }
-    if (_resumeDepth == 0) _routines.clear();
+    if (_resumeDepth == 0) {
+        _routines.clear();
+        _byOwner.clear();
+    }
 }
 
 void RoutineScheduler::Resume(detail::RoutineState& s) {
@@ -117,7 +124,15 @@ void RoutineScheduler::ResumeAtEndOfFrame() {
 
 void RoutineScheduler::Sweep() {
     if (_resumeDepth != 0) return;
-    std::erase_if(_routines, [](const auto& s) { return (s->finished || s->stopped) && !s->running; });
+    std::erase_if(_routines, [this](const auto& s) {
+        if (!(s->finished || s->stopped) || s->running) return false;
+        // Out of its owner's list before the state goes (the list holds plain pointers).
+        if (auto it = _byOwner.find(s->owner.get()); it != _byOwner.end()) {
+            std::erase(it->second, s.get());
+            if (it->second.empty()) _byOwner.erase(it);
+        }
+        return true;
+    });
 }
 
 std::size_t RoutineScheduler::RunningCount() const {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/routine/Routine.h"
@@ -46,6 +47,9 @@ private:
     void ResumeWhere(Ready ready);
 
     std::vector<std::shared_ptr<detail::RoutineState>> _routines;
+    // The same routines by owner, so stopping one behaviour's routines (every time a behaviour is
+    // disabled or destroyed) costs what it owns, not a pass over every routine in the world.
+    std::unordered_map<const detail::Life*, std::vector<detail::RoutineState*>> _byOwner;
     std::uint64_t _nextId = 1;
     std::int64_t _fixedSteps = 0;
     int _resumeDepth = 0;

@@ -68,6 +68,38 @@ TEST_F(TriggerEvents, MovingThroughATriggerGivesEnterThenStaysThenExit) {
     }
 }
 
+// Behaviours that handle only some kinds of contact: the others are left out once their defaults have
+// run, and each kind of each behaviour is judged on its own.
+class StaysOnly : public Behaviour {
+public:
+    std::vector<std::string>* log = nullptr;
+    void OnTriggerStay2D(Collider2D& other) override { log->push_back("stays " + other.gameObject().name); }
+};
+class EntersAndExits : public Behaviour {
+public:
+    std::vector<std::string>* log = nullptr;
+    void OnTriggerEnter2D(Collider2D& other) override { log->push_back("enters " + other.gameObject().name); }
+    void OnTriggerExit2D(Collider2D& other) override { log->push_back("exits " + other.gameObject().name); }
+};
+
+TEST_F(TriggerEvents, BehavioursHearOnlyTheKindsOfContactTheyHandleEveryTime) {
+    SetUpZoneAndFish({-3, 0});
+    Add<StaysOnly>(*zone).log = &log;
+    Add<EntersAndExits>(*zone).log = &log;
+    for (int pass = 0; pass < 2; ++pass) {  // the second time round, every default has run before
+        fish->transform().SetPosition({0, 0, 0});
+        Frame();
+        EXPECT_THAT(TakeLog(), ElementsAre("zone enter Fish", "enters Fish", "fish enter Zone"));
+        Frame();
+        Frame();
+        EXPECT_THAT(TakeLog(), ElementsAre("zone stay Fish", "stays Fish", "fish stay Zone", "zone stay Fish", "stays Fish",
+                                           "fish stay Zone"));
+        fish->transform().SetPosition({-3, 0, 0});
+        Frame();
+        EXPECT_THAT(TakeLog(), ElementsAre("zone exit Fish", "exits Fish", "fish exit Zone"));
+    }
+}
+
 // Each way a collider can stop taking part ends its contact with one exit at the next step (or, for an
 // object freed before that step, as it goes), to the other side and to its own object's live behaviours.
 struct LeaveCase {

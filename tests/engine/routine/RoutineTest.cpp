@@ -249,3 +249,30 @@ TEST_F(RoutineTest, InactiveObjectStartsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RoutineTest, StoppingOneOwnersRoutinesLeavesEveryOtherOwnersRunning) {
+    Runner* other = GameObject::Create("Other")->AddComponent<Runner>();
+    other->log = &log;
+    int mine = 0, theirs = 0, later = 0;
+    // A routine of each that ends at once is swept before the stop, so the stop works on what is left.
+    runner->StartCoroutine([]() -> Routine { co_return; }());
+    other->StartCoroutine([]() -> Routine { co_return; }());
+    runner->StartCoroutine(Forever(*runner, &mine));
+    other->StartCoroutine(Forever(*other, &theirs));
+    Frames(2);
+    runner->gameObject().SetActive(false);
+    Frames(2);
+    EXPECT_EQ(mine, 3);
+    EXPECT_EQ(theirs, 5);
+    // The owner starts again from nothing once it is back.
+    runner->gameObject().SetActive(true);
+    runner->StartCoroutine(Forever(*runner, &later));
+    Destroy(&other->gameObject());
+    Frames(2);
+    EXPECT_EQ(theirs, 5);
+    EXPECT_EQ(later, 3);
+}
+
+}  // namespace
