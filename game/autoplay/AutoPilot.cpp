@@ -213,15 +213,16 @@ AutoPilot::Plan AutoPilot::Decide(const PlayerController& player, const GameMana
         }
     }
     AddOysterDangers(dangers, bodyRadius);
-    // Room left to the nearest danger at `pos`, `t` seconds from now (negative: inside its core).
-    const auto clearance = [&](glm::vec2 pos, float t) {
+    // Room left to the nearest of `list` at `pos`, `t` seconds from now (negative: inside its core).
+    const auto clearanceAmong = [](const std::vector<Danger>& list, glm::vec2 pos, float t) {
         float best = std::numeric_limits<float>::max();
-        for (const Danger& d : dangers) {
+        for (const Danger& d : list) {
             const float gap = glm::length(pos - (d.position + d.velocity * t)) - d.core;
             best = std::min(best, gap / d.soft);
         }
         return best;
     };
+    const auto clearance = [&](glm::vec2 pos, float t) { return clearanceAmong(dangers, pos, t); };
 
     // ---- prey ----
     const glm::vec2 facing{player.transform().localScale().x > 0.f ? -1.f : 1.f, 0.f};
@@ -283,6 +284,19 @@ AutoPilot::Plan AutoPilot::Decide(const PlayerController& player, const GameMana
     // ---- the heading: the best of a fan of directions, each swum for a moment against the dangers ----
     constexpr int kDirections = 32;
     constexpr std::array<float, 5> kTimes{0.1f, 0.25f, 0.4f, 0.6f, 0.8f};
+    const float reach = DashReach(mySize);
+    // The fan and the dash only look at what lies within a second of swimming and at most a dash and a
+    // third, and a room of 10 or more counts as 10: dangers that stay that far from every point they try
+    // cannot change a choice, so they are left out of those (many) looks.
+    constexpr float kRoomCap = 10.f, kLookAhead = 0.8f;
+    const float offside = glm::length(glm::clamp(p, lo, hi) - p);  // clamped points may lie that much farther
+    const float tried = std::max(speed * kTimes.back(), reach * 1.3f) + offside;
+    std::vector<Danger> near;
+    for (const Danger& d : dangers) {
+        const float closest = glm::length(d.position - p) - glm::length(d.velocity) * kLookAhead - tried - d.core;
+        if (closest / d.soft < kRoomCap) near.push_back(d);
+    }
+    const auto nearClearance = [&](glm::vec2 pos, float t) { return clearanceAmong(near, pos, t); };
     const glm::vec2 goalDir = Unit(toGoal);
     float bestScore = -std::numeric_limits<float>::max();
     glm::vec2 bestDir{0.f};
@@ -295,7 +309,7 @@ AutoPilot::Plan AutoPilot::Decide(const PlayerController& player, const GameMana
         glm::vec2 end = p;
         for (float t : kTimes) {
             end = glm::clamp(p + dir * speed * std::min(t, goalDist / speed + 0.05f), lo, hi);
-            if (!dangers.empty()) room = std::min(room, clearance(end, t));
+            if (!near.empty()) room = std::min(room, nearClearance(end, t));
         }
         float score = glm::dot(dir, goalDir) + 0.15f * glm::dot(dir, _lastHeading);
         // Progress that the walls allow.
@@ -314,13 +328,12 @@ AutoPilot::Plan AutoPilot::Decide(const PlayerController& player, const GameMana
 
     // ---- dash: to catch prey along a clear run, or to escape ----
     const glm::vec2 toTarget = Unit(Xy(player.DesiredPlayerPosition) - p) * _steerSign;
-    const float reach = DashReach(mySize);
     const auto dashRoom = [&](glm::vec2 dir) {
         float room = 10.f;
         // The dash cannot be steered, and the fish swims on the same way after it.
         for (float f : {0.25f, 0.5f, 0.75f, 1.f, 1.3f}) {
             const glm::vec2 at = glm::clamp(p + dir * reach * f, lo, hi);
-            if (!dangers.empty()) room = std::min(room, clearance(at, 0.3f * std::min(f, 1.f) + 0.2f));
+            if (!near.empty()) room = std::min(room, nearClearance(at, 0.3f * std::min(f, 1.f) + 0.2f));
         }
         return room;
     };
