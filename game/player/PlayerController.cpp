@@ -46,8 +46,12 @@ void PlayerController::MeasureSize() {
 
 void PlayerController::MeasureSizeAndStayInside() {
     MeasureSize();
-    // A fish that grew (or started big) against an edge would otherwise stick out of the play area, and
-    // off the screen, until it next moves: the bigger margin applies at once.
+    // A fish that grew against an edge would otherwise stick out of the play area, and off the screen,
+    // until it next moves: the bigger margin applies at once.
+    StayInside();
+}
+
+void PlayerController::StayInside() {
     const glm::vec3 p = transform().position();
     const glm::vec2 inside = Limited({p.x, p.y});
     transform().SetPosition({inside.x, inside.y, p.z});

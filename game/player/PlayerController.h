@@ -228,6 +228,8 @@ private:
     void EndFury(bool completed);
     void ShowStunImg();
     void MeasureSizeAndStayInside();
+    // Puts the fish back inside the play area by its present size (after a push aimed before it grew).
+    void StayInside();
 
     void Eat();
     void UpdateFrenzyText(bool isUpScore);

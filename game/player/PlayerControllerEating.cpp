@@ -118,14 +118,16 @@ void PlayerController::GrowTo(FishSize size, float factor) {
     _startupScale.x = WithSign(_startupScale.x, transform().localScale().x > 0.f ? 1.f : -1.f);
     UpLevel(size);
     engine::tween::Scale(transform(), _startupScale * factor, kGrowSeconds).OnComplete([this] {
-        // The grown fish faces the way the joystick steers it (the way it swims, poisoned or not), and
-        // left when the joystick gives no rightward steering: held straight up or down, released, or in
-        // swipe mode.
-        const UIJoyStick* js = JoyStick.get();
-        const float x = (js ? js->MoveInput().x : 0.f) * _factorSpeed;
+        // The grown fish faces the way it is steered (the way it swims, poisoned or not): right only
+        // when the steering's x, times the speed factor, is above 0, so left when it is held straight up
+        // or down or not steered at all. The steering is the joystick's, or the swipe's in swipe mode (a
+        // fish swiped rightward must not swim on backwards). The reference heading follows the new
+        // facing, so the next steering the other way turns it.
+        const float x = GetMoveInput().x * _factorSpeed;
         glm::vec3 s = transform().localScale();
         s.x = WithSign(s.x, x > 0.f ? -1.f : 1.f);
         transform().SetLocalScale(s);
+        _lastJoystickX = -s.x;
         MeasureSizeAndStayInside();
     });
 }

@@ -278,6 +278,7 @@ void PlayerController::GetJellyFishStun() {
     engine::tween::Move(transform(), {to.x, to.y, from.z + kStingPush * d.z}, kStingSeconds)
         .SetEase(engine::tween::Ease::OutSine)
         .OnComplete([this] {
+            StayInside();
             IsStun = false;
             _shoulUpdate = true;
         });
@@ -306,7 +307,11 @@ void PlayerController::GetPufferFishNeedle(bool isMoveToLeft) {
     DesiredPlayerPosition.z = pos.z + push.z;
     engine::tween::Move(transform(), DesiredPlayerPosition, kPufferSeconds)
         .SetEase(engine::tween::Ease::OutSine)
-        .OnComplete([this] { _shoulUpdate = true; });
+        .OnComplete([this] {
+            // Aimed by the size the fish had when it was pricked: a growth since must not leave it out.
+            StayInside();
+            _shoulUpdate = true;
+        });
 }
 
 void PlayerController::GetPoision() {

@@ -101,10 +101,10 @@ TEST_F(PlayerControllerTest, AFishStartingBigIsScaledAtOnceAndStillTakesTheNorma
     EXPECT_NEAR(_fish->transform().localScale().x, 1.f, 1e-5f);
 }
 
-TEST_F(PlayerControllerTest, AfterAGrowthStepTheFishFacesTheWayTheJoystickSteersElseLeft) {
+TEST_F(PlayerControllerTest, AfterAGrowthStepTheFishFacesTheWayItIsSteeredElseLeft) {
     struct Case {
         ControlType control;
-        glm::vec2 input;
+        glm::vec2 input;  // the joystick's, or where the swipe leads (relative to the fish)
         bool poisoned;
         bool facesRight;
     };
@@ -112,7 +112,8 @@ TEST_F(PlayerControllerTest, AfterAGrowthStepTheFishFacesTheWayTheJoystickSteers
         {ControlType::JoySticks, {0.8f, 0.f}, false, true},  {ControlType::JoySticks, {-0.8f, 0.f}, false, false},
         {ControlType::JoySticks, {0.f, 1.f}, false, false},  // straight up: left, whatever it faced
         {ControlType::JoySticks, {0.8f, 0.f}, true, false},  // poisoned, steering right swims left
-        {ControlType::Swipe, {0.f, 0.f}, false, false},      // swipe mode: the joystick gives nothing
+        {ControlType::Swipe, {0.f, 0.f}, false, false},      // not steered: left
+        {ControlType::Swipe, {2.f, 1.f}, false, true},       // swiped rightward: on the way it swims
     };
     for (const Case& c : cases) {
         Restart();
@@ -123,8 +124,12 @@ TEST_F(PlayerControllerTest, AfterAGrowthStepTheFishFacesTheWayTheJoystickSteers
         glm::vec3 s = _fish->transform().localScale();
         s.x = -std::abs(s.x);  // facing right before the growth
         _fish->transform().SetLocalScale(s);
-        js.joyStickPosX = c.input.x;
-        js.joyStickPosY = c.input.y;
+        if (c.control == ControlType::JoySticks) {
+            js.joyStickPosX = c.input.x;
+            js.joyStickPosY = c.input.y;
+        } else {
+            p.DesiredPlayerPosition = FishAt() + glm::vec3(c.input, 0.f);
+        }
         // Held by the dash so the steering itself does not turn the fish meanwhile.
         p.IsDashing = true;
         p.AddExperience(25.f);
@@ -133,6 +138,23 @@ TEST_F(PlayerControllerTest, AfterAGrowthStepTheFishFacesTheWayTheJoystickSteers
         EXPECT_EQ(x < 0.f, c.facesRight) << "input " << c.input.x << "," << c.input.y << " poisoned " << c.poisoned;
         EXPECT_NEAR(std::abs(x), 1.f, 1e-5f);
     }
+}
+
+TEST_F(PlayerControllerTest, AFishLeftFacingLeftByItsGrowthTurnsAtTheNextSteeringRight) {
+    CommonDefine::SetControlType(ControlType::JoySticks);
+    game::UIJoyStick& js = Joystick({0.8f, 0.f});
+    PlayerController& p = Landed();
+    Frames(2);
+    ASSERT_LT(_fish->transform().localScale().x, 0.f);  // swimming right
+    js.joyStickPosX = 0.f;
+    js.joyStickPosY = 1.f;  // straight up while it grows: left
+    p.AddExperience(25.f);
+    Seconds(0.3f);
+    ASSERT_GT(_fish->transform().localScale().x, 0.f);
+    js.joyStickPosX = 0.8f;
+    js.joyStickPosY = 0.f;
+    Frames(1);
+    EXPECT_LT(_fish->transform().localScale().x, 0.f) << "steered right again, it turns right";
 }
 
 // ---- frenzy ----

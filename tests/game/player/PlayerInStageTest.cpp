@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdint>
 #include <memory>
+
+#include "engine/core/Random.h"
 
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
@@ -102,7 +105,13 @@ protected:
     engine::ScriptedInput _input;
 };
 
-TEST_F(PlayerInStageTest, AFishThatGrowsInTheBottomLeftCornerStaysWhollyOnScreen) {
+class CornerTest : public PlayerInStageTest, public ::testing::WithParamInterface<std::uint64_t> {};
+
+// Seed 3 brings a puffer that pricks the fish while it grows: the push was aimed by its smaller size.
+INSTANTIATE_TEST_SUITE_P(Seeds, CornerTest, ::testing::Values(1u, 3u, 7u));
+
+TEST_P(CornerTest, AFishThatGrowsInTheBottomLeftCornerStaysWhollyOnScreen) {
+    engine::Random::InitState(GetParam());
     PlayerController& p = Playing(game::ControlType::JoySticks);
     ASSERT_TRUE(engine::ClassSlot<PlayerController>::info->SetMember(p, "_maximumExperience", 1000.f));
     auto* js = p.JoyStick.get();
@@ -126,6 +135,7 @@ TEST_F(PlayerInStageTest, AFishThatGrowsInTheBottomLeftCornerStaysWhollyOnScreen
 }
 
 TEST_F(PlayerInStageTest, TheEdibleBadgeShowsThreeSecondsFromTheDropInWhereverTheFishSwims) {
+    engine::Random::InitState(5);
     // The HUD's top bar covers the top 1.5 units of the stage's view.
     constexpr float hudBar = 1.45f;
     PlayerController& p = Playing(game::ControlType::Swipe, 1);
