@@ -90,8 +90,11 @@ void PlayerEatControl::Sting(PlayerController& player, Item& jellyfish) {
     // A jellyfish is never taken: it stings whoever swims into it while in control, every time.
     const engine::GameObject* sting = jellyfish.GetParticleStun();
     if (!sting || !player.ShouldUpdate()) return;
-    if (engine::GameObject* effect = engine::Instantiate(*sting, &player.transform())) {
+    // Made at the template's own size and put on the player keeping it, then grown as big as the player
+    // is scaled: the sting looks the same on a fish of any size.
+    if (engine::GameObject* effect = engine::Instantiate(*sting)) {
         engine::Transform& t = effect->transform();
+        t.SetParent(&player.transform(), true);
         t.SetLocalPosition(glm::vec3(0.f));
         t.SetLocalScale(t.localScale() * std::abs(player.transform().localScale().x));
         effect->SetActive(true);

@@ -169,12 +169,12 @@ TEST_F(PowerUpsTest, AJellyfishStingCarriesThePlayerForOnePointFiveSecondsAndSti
     EXPECT_FALSE(jelly.IsGet);
     EXPECT_EQ(Count(Sounds(), "SE_GetJellyFish"), 1);
     EXPECT_EQ(Vibrations(), std::vector<int>{20});
-    // The sting effect rides on the player, grown with it.
+    // The sting effect rides on the player, its own size times the player's scale.
     engine::Transform* effect = _fish->transform().Find("ParticleSting");
     ASSERT_NE(effect, nullptr);
     EXPECT_TRUE(effect->gameObject().activeSelf());
     EXPECT_EQ(effect->localPosition(), glm::vec3(0.f));
-    EXPECT_FLOAT_EQ(effect->localScale().x, 1.f);
+    EXPECT_NEAR(std::abs(effect->lossyScale().x), 0.5f * 2.f, 1e-5f);
 
     // In the sting nothing more happens: no control, no second sting.
     _mouth->TouchItem(jelly);
