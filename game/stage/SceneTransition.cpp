@@ -52,10 +52,13 @@ void SceneTransition::TransitionFade(std::string_view sceneName, float duration,
     _caller = const_cast<engine::Object*>(caller);
     _hasCaller = caller != nullptr;
     _onFailed = std::move(onFailed);
-    DisableEventSystem();
+    // A fade is usually asked for by a button while an interface camera is delivering that very tap:
+    // the cameras are switched off at this frame's next update, not from inside their own dispatch.
+    _eventSystemPending = true;
 }
 
 void SceneTransition::Update() {
+    if (_eventSystemPending) DisableEventSystem();
     if (!_shouldFade) return;
     if (_currentAlpha >= 1.f) {
         _currentAlpha = 0.999f;
@@ -119,7 +122,13 @@ void SceneTransition::ReportFailure(const std::string& reason) {
     if (onFailed && !callerGone) onFailed(reason);
 }
 
+void SceneTransition::LateUpdate() {
+    // A fade asked for after this service's own update in this frame.
+    if (_eventSystemPending) DisableEventSystem();
+}
+
 void SceneTransition::DisableEventSystem() {
+    _eventSystemPending = false;
     engine::World* world = engine::World::CurrentOrNull();
     if (!world) return;
     for (engine::UICamera* camera : world->FindObjectsOfType<engine::UICamera>()) {

@@ -9,7 +9,8 @@
 // The opacity moves once a frame by the engine's fixed step × direction / (fade time × 2), whatever the
 // time scale (a paused game still changes scene); the lightening takes its time parameter × 1.5. The
 // overlay is drawn above everything else (the lowest overlay depth). While it darkens, every interface
-// camera is switched off so no button takes a second tap.
+// camera is switched off (within the frame of the request, never from inside a camera's own dispatch)
+// so no button takes a second tap.
 //
 // A scene that cannot be loaded leaves the loaded scenes as they were: the overlay lightens back, the
 // interface cameras come on again, a debug line names the scene, and the caller's failure callback runs
@@ -62,6 +63,8 @@ private:
     bool _shouldDrawCurrentTexture = false;
     // The interface cameras switched off when the fade began ("the event system").
     std::vector<engine::Ref<engine::UICamera>> eventSystem;
+    // Set by TransitionFade; the cameras go off at the next update or late update of this frame.
+    bool _eventSystemPending = false;
 
     // The running fade's caller and failure callback (none for the plain form).
     engine::Ref<engine::Object> _caller;
@@ -90,6 +93,7 @@ protected:
     void Awake() override;
     // One step of the fade arithmetic per frame.
     void Update() override;
+    void LateUpdate() override;
     void OnOverlayGUI() override;
     int OverlayDepth() const override { return drawDepth; }
 

@@ -13,11 +13,20 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/time/Time.h"
+#include "engine/input/ScriptedInput.h"
 #include "engine/ui/UICamera.h"
 #include "game/stage/SingletonRegistry.h"
 #include "tests/engine/store/TempFolder.h"
 
 namespace {
+
+// What a menu button does: ask for a fade from inside the interface camera's delivery of the tap.
+class FadeButton : public engine::Behaviour {
+public:
+    static void Reflect(engine::TypeInfo<FadeButton>& t) { t.Method("Go", &FadeButton::Go); }
+    void Go() { game::SceneTransition::Instance()->TransitionFade("Stage", 0.1f); }
+};
+FINBITE_REGISTER_COMPONENT(FadeButton)
 
 using engine::Debug;
 using engine::GameObject;
@@ -51,7 +60,11 @@ protected:
 
     static std::string Scene(const std::string& root) {
         return R"({"objects": [{"name": ")" + root + R"(", "components": [{"type": "UIRoot"}],
-                   "children": [{"name": "Camera", "components": [{"type": "UICamera"}]}]}]})";
+                   "children": [{"name": "Camera", "components": [{"type": "UICamera"}]},
+                                {"name": "Go", "components": [
+                                  {"type": "UISprite", "width": 200, "height": 200, "raycastTarget": true},
+                                  {"type": "FadeButton"},
+                                  {"type": "UIButton", "onClick": [{"target": ".:FadeButton", "method": "Go"}]}]}]}]})";
     }
 
     static SceneTransition& Transition() { return *SceneTransition::Instance(); }
@@ -124,8 +137,14 @@ TEST_F(SceneTransitionTest, TheScreenIsBlackWhileTheSceneLoadsAndTheOverlayIsDra
     EXPECT_EQ(loading->mesh.vertices[2].position, glm::vec2(800.f, 450.f));
 
     StepUntilIdle();
-    const engine::DrawCommand* after = LastCommand();
-    EXPECT_TRUE(after == nullptr || after->mesh.sprite != nullptr || after->mesh.vertices[0].color.a < 1.f);
+    // Once it is over, nothing covers the screen any more.
+    _rt->renderer.Build();
+    for (const engine::DrawCommand& c : _rt->renderer.list().commands) {
+        const bool blackCover = c.kind == engine::DrawCommand::Kind::Mesh && !c.mesh.sprite && c.mesh.vertices.size() == 4 &&
+                                c.mesh.vertices[0].color.r == 0.f && c.mesh.vertices[0].color.a > 0.f &&
+                                c.mesh.vertices[2].position == glm::vec2(800.f, 450.f);
+        EXPECT_FALSE(blackCover);
+    }
     EXPECT_EQ(Transition().OverlayOpacity(), 0.f);
 }
 
@@ -150,6 +169,7 @@ TEST_F(SceneTransitionTest, InterfaceCamerasStopWhileDarkeningAndTheNewScenesCam
     auto* camera = GameObject::Find("MenuRoot/Camera")->GetComponent<engine::UICamera>();
     ASSERT_TRUE(camera->enabled());
     Transition().TransitionFade("Stage", 0.1f);
+    _rt->StepFrames(1);
     EXPECT_FALSE(camera->enabled());
     StepUntilIdle();
     auto* fresh = GameObject::Find("StageRoot/Camera")->GetComponent<engine::UICamera>();
@@ -168,6 +188,7 @@ TEST_F(SceneTransitionTest, ASceneThatCannotLoadLeavesTheCurrentSceneAsItWasAndT
         auto* camera = GameObject::Find("MenuRoot/Camera")->GetComponent<engine::UICamera>();
         std::vector<std::string> failures;
         Transition().TransitionFade(c.scene, 0.1f, caller, [&](const std::string& why) { failures.push_back(why); });
+        _rt->StepFrames(1);
         EXPECT_FALSE(camera->enabled());
 
         StepUntilIdle();
@@ -199,6 +220,19 @@ TEST_F(SceneTransitionTest, FailureCallbacksReachNoDestroyedCallerAndNoReplacedF
     StepUntilIdle();
     EXPECT_EQ(first, 0);
     EXPECT_EQ(second, 1);
+}
+
+// The camera delivering the tap is switched off only after its delivery: switching it off from inside
+// freed the touch it was still writing.
+TEST_F(SceneTransitionTest, AButtonThatAsksForAFadeInsideTheTapStopsTheCameraAfterTheTap) {
+    engine::ScriptedInput input;
+    auto* camera = GameObject::Find("MenuRoot/Camera")->GetComponent<engine::UICamera>();
+    input.Click(400.f, 225.f);
+    _rt->StepFrames(2);
+    ASSERT_TRUE(Transition().IsFading() || Transition().IsLoading());
+    EXPECT_FALSE(camera->enabled());
+    StepUntilIdle();
+    EXPECT_NE(GameObject::Find("StageRoot"), nullptr);
 }
 
 TEST_F(SceneTransitionTest, TheServiceIsCreatedOnFirstUseAndKeptAcrossItsOwnLoad) {
