@@ -5,10 +5,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include "engine/backend/sdl/SdlOffscreen.h"
 #include "engine/backend/sdl/SdlTextures.h"
+#include "engine/render/PreparedArt.h"
+#include "engine/scene/Resources.h"
 #include "tests/backend/BackendFixture.h"
 
 using namespace engine;
@@ -131,6 +135,96 @@ TEST_F(TexturesTest, UnusedRastersAreFreedAndPngsLoadOnce) {
     EXPECT_EQ(textures.textureCount(), 1u) << "the SVG raster went; the PNG in use stays";
     DrawAt(**offscreen, svg, 20.f, 20.f);
     EXPECT_EQ(textures.rasterisations(), 2u) << "rasterised again when it comes back";
+}
+
+}  // namespace
+
+namespace {
+
+// A window's renderer loads in the background: the build's raster of a picture when its SVG is still the
+// one it was made from, else the SVG rasterised by the worker, and never on the frame that asks.
+class BackgroundTexturesTest : public TexturesTest {
+protected:
+    void SetUp() override {
+        TexturesTest::SetUp();
+        root = folder / "assets";
+        std::filesystem::create_directories(root / "Resources/Sprites");
+        std::filesystem::create_directories(root / "Prepared/Sprites");
+        WriteFile(root / "Resources/Sprites/Pill.svg", kOrange);
+        Resources::SetRoots({root});
+        PreparedArt::Reset();
+        target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+        renderer = SDL_CreateSoftwareRenderer(target);
+    }
+    void TearDown() override {
+        textures.reset();
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(target);
+        Resources::SetRoots({});
+        PreparedArt::Reset();
+        TexturesTest::TearDown();
+    }
+    // The build's raster at level 0, green where the SVG is orange, and the index naming the levels.
+    void Prepare(const std::string& svgItWasMadeFrom, const std::vector<int>& levels) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 64, 32, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 0, 255, 0, 255));
+        ASSERT_EQ(IMG_SavePNG(s, (root / "Prepared/Sprites/Pill@0.png").string().c_str()), 0);
+        SDL_FreeSurface(s);
+        std::map<std::string, PreparedArt::Picture> index;
+        index["Sprites/Pill.svg"] = {64, 32, PreparedArt::Hash(svgItWasMadeFrom), levels};
+        WriteFile(root / "Prepared/index.txt", PreparedArt::Write(index));
+        PreparedArt::Reset();
+    }
+    // The colour the texture draws, at its middle.
+    Rgba Colour(SDL_Texture* t) {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        SDL_RenderCopy(renderer, t, nullptr, nullptr);
+        SDL_RenderPresent(renderer);
+        return PixelAt(target, 32, 32);
+    }
+
+    static constexpr const char* kOrange = R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="32">
+        <rect width="64" height="32" fill="#FF8000"/></svg>)";
+    std::filesystem::path root;
+    SDL_Surface* target = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<SdlTextures> textures;
+};
+
+TEST_F(BackgroundTexturesTest, TheBuildsRasterIsTakenAndAMissingLevelIsRasterisedMeanwhileTheNearestIsDrawn) {
+    Prepare(kOrange, {-1, 0});  // the index promises level -1 too, but its file is missing
+    textures = std::make_unique<SdlTextures>(renderer, true);
+    auto sprite = Sprite::Load("Sprites/Pill");
+    ASSERT_NE(sprite, nullptr);
+
+    EXPECT_EQ(textures->For(*sprite, 1.f), nullptr) << "nothing is loaded on the frame that asks";
+    EXPECT_EQ(textures->pendingCount(), 1u);
+    ASSERT_TRUE(textures->WaitForRequests(10.0));
+    SDL_Texture* whole = textures->For(*sprite, 1.f);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(SizeOf(whole), glm::ivec2(64, 32));
+    EXPECT_EQ(Colour(whole).g, 255) << "the build's raster, not a new one";
+    EXPECT_EQ(textures->For(*sprite, 1.1f), whole) << "a little larger still takes level 0";
+
+    // Half the size: level -1, which the worker rasterises from the SVG; level 0 is drawn meanwhile.
+    EXPECT_EQ(textures->For(*sprite, 0.5f), whole);
+    ASSERT_TRUE(textures->WaitForRequests(10.0));
+    SDL_Texture* half = textures->For(*sprite, 0.5f);
+    EXPECT_EQ(SizeOf(half), glm::ivec2(32, 16));
+    const Rgba orange = Colour(half);
+    EXPECT_EQ(orange.r, 255);
+    EXPECT_NEAR(orange.g, 128, 2);
+}
+
+TEST_F(BackgroundTexturesTest, ARasterOfAnotherSvgIsNotTaken) {
+    Prepare(R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="32"/>)", {-2, -1, 0});
+    textures = std::make_unique<SdlTextures>(renderer, true);
+    auto sprite = Sprite::Load("Sprites/Pill");
+    ASSERT_NE(sprite, nullptr);
+    textures->For(*sprite, 1.f);
+    ASSERT_TRUE(textures->WaitForRequests(10.0));
+    EXPECT_EQ(Colour(textures->For(*sprite, 1.f)).r, 255) << "the SVG as it reads now";
 }
 
 }  // namespace

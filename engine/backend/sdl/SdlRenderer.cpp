@@ -306,8 +306,24 @@ bool SdlRenderer::DrawQuad(const SDL_Vertex* quad, const Sprite* sprite, float s
     return true;
 }
 
+void SdlRenderer::Prefetch(const RenderList& list, double seconds) {
+    if (!_textures.loadsInBackground()) return;
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(_renderer, &outW, &outH);
+    Mapping map;
+    map.screenH = static_cast<float>(Screen::height());
+    map.sx = static_cast<float>(outW) / static_cast<float>(Screen::width());
+    map.sy = static_cast<float>(outH) / static_cast<float>(Screen::height());
+    for (const DrawCommand& cmd : list.commands) {
+        if (cmd.kind != DrawCommand::Kind::Mesh || !cmd.mesh.sprite || cmd.mesh.sprite->file().empty()) continue;
+        _textures.For(*cmd.mesh.sprite, DrawnScale(cmd.mesh, *cmd.mesh.sprite, map));
+    }
+    _textures.WaitForRequests(seconds);
+}
+
 void SdlRenderer::Draw(const RenderList& list) {
     _stats = {};
+    _textures.Collect();
     Batch& b = *_batch;
     b.vertices.clear();
     b.indices.clear();

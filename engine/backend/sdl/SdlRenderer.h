@@ -75,6 +75,9 @@ public:
 
     // Clears to the list's colour and draws every command. Does not present.
     void Draw(const RenderList& list);
+    // Asks for every picture the list draws, at the size it draws it, and waits at most `seconds` for
+    // those that load in the background (a window's first frame then shows its scene whole).
+    void Prefetch(const RenderList& list, double seconds);
     // The renderer's output as an RGBA32 surface (the caller frees it), or null with SDL's error.
     SDL_Surface* ReadPixels();
     // Writes the output as a PNG (what the last Draw drew).

@@ -4,6 +4,11 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -11,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/Debug.h"
+#include "engine/render/PreparedArt.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Resources.h"
 
@@ -78,18 +84,153 @@ std::string StretchedSvg(const std::string& svg, int width, int height) {
     return out + svg.substr(i);
 }
 
+bool AllOpaque(const SDL_Surface* argb) {
+    for (int y = 0; y < argb->h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
+        for (int x = 0; x < argb->w; ++x)
+            if ((row[x] >> 24) != 0xFF) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-SdlTextures::SdlTextures(SDL_Renderer* renderer) : _renderer(renderer) {
+// The worker thread of background loading: takes requests for one level of one picture, and gives back
+// its raster as an ARGB8888 surface (from the build's PNG when the index has the picture as its SVG now
+// reads, else rasterised from the SVG), with whether it is wholly opaque.
+class SdlTextures::Loader {
+public:
+    struct Job {
+        std::string path;  // the picture's file, the entry's key
+        int level = 0;
+        int width = 0, height = 0;  // the raster's size
+        std::string prepared;       // the build's PNG for it, under the assets roots; empty: none
+        std::uint64_t hash = 0;     // what the SVG must hash to for the PNG to be its picture
+        std::uint64_t generation = 0;
+    };
+    struct Done {
+        Job job;
+        SDL_Surface* surface = nullptr;  // null: failed (error says why)
+        bool opaque = false;
+        std::string error;
+    };
+
+    Loader() : _thread([this] { Work(); }) {}
+    ~Loader() {
+        {
+            std::lock_guard lock(_mutex);
+            _stop = true;
+        }
+        _wake.notify_all();
+        _thread.join();
+        for (Done& d : _done)
+            if (d.surface) SDL_FreeSurface(d.surface);
+    }
+    Loader(const Loader&) = delete;
+    Loader& operator=(const Loader&) = delete;
+
+    void Add(Job job) {
+        {
+            std::lock_guard lock(_mutex);
+            _jobs.push_back(std::move(job));
+            ++_open;
+        }
+        _wake.notify_one();
+    }
+    std::vector<Done> Take() {
+        std::lock_guard lock(_mutex);
+        std::vector<Done> out;
+        out.swap(_done);
+        _open -= out.size();
+        return out;
+    }
+    // Until nothing is queued or being worked on, at most `seconds`.
+    bool WaitIdle(double seconds) {
+        std::unique_lock lock(_mutex);
+        return _idle.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return _jobs.empty() && !_busy; });
+    }
+    std::size_t open() const {
+        std::lock_guard lock(_mutex);
+        return _open;
+    }
+
+private:
+    void Work() {
+        std::unique_lock lock(_mutex);
+        for (;;) {
+            _wake.wait(lock, [this] { return _stop || !_jobs.empty(); });
+            if (_stop) return;
+            Job job = std::move(_jobs.front());
+            _jobs.pop_front();
+            _busy = true;
+            lock.unlock();
+            Done done = Make(std::move(job));
+            lock.lock();
+            _done.push_back(std::move(done));
+            _busy = false;
+            if (_jobs.empty()) _idle.notify_all();
+        }
+    }
+
+    static Done Make(Job job) {
+        Done d;
+        SDL_Surface* s = nullptr;
+        const auto svg = Resources::ReadFile(job.path);
+        if (!svg) {
+            d.error = "cannot read " + job.path;
+        } else {
+            if (!job.prepared.empty() && PreparedArt::Hash(*svg) == job.hash)
+                if (const auto file = Resources::FindAsset(job.prepared)) s = IMG_Load(file->string().c_str());
+            if (!s) {
+                SDL_RWops* rw = SDL_RWFromConstMem(svg->data(), static_cast<int>(svg->size()));
+                s = rw ? IMG_LoadSizedSVG_RW(rw, job.width, job.height) : nullptr;
+                if (rw) SDL_RWclose(rw);
+                if (!s) d.error = "cannot rasterise " + job.path + ": " + IMG_GetError();
+            }
+        }
+        if (s && s->format->format != SDL_PIXELFORMAT_ARGB8888) {
+            SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_FreeSurface(s);
+            s = argb;
+            if (!s) d.error = std::string("cannot convert ") + job.path + ": " + SDL_GetError();
+        }
+        if (s) d.opaque = AllOpaque(s);
+        d.surface = s;
+        d.job = std::move(job);
+        return d;
+    }
+
+    mutable std::mutex _mutex;
+    std::condition_variable _wake, _idle;
+    std::deque<Job> _jobs;
+    std::vector<Done> _done;
+    std::size_t _open = 0;  // added and not taken
+    bool _busy = false;
+    bool _stop = false;
+    std::thread _thread;
+
+public:
+    std::uint64_t generation = 0;  // main thread only: bumped when every texture is let go
+};
+
+SdlTextures::SdlTextures(SDL_Renderer* renderer, std::optional<bool> background) : _renderer(renderer) {
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer, &info) == 0) {
         if (info.max_texture_width > 0 && info.max_texture_height > 0)
             _maxSide = std::min({kMaxSvgSide, info.max_texture_width, info.max_texture_height});
         _keepPixels = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+        // SDL's software renderer is our offscreen path (screenshots, which must show every picture at
+        // once) and the window's last resort; everything else loads in the background.
+        _background = !_keepPixels;
     }
+    if (background) _background = *background;
+    if (_background) _loader = std::make_unique<Loader>();
 }
 
-SdlTextures::~SdlTextures() { Clear(); }
+SdlTextures::~SdlTextures() {
+    _loader.reset();
+    Clear();
+}
 
 void SdlTextures::Clear() {
     for (auto& [key, copy] : _modulated) SDL_DestroyTexture(copy.texture);
@@ -98,11 +239,89 @@ void SdlTextures::Clear() {
         if (e.image) Destroy(e.image);
         for (auto& [step, r] : e.rasters) Destroy(r.texture);
         for (auto& [size, r] : e.exact) Destroy(r.texture);
+        for (auto& [level, r] : e.levels) Destroy(r.texture);
     }
     _entries.clear();
+    if (_loader) ++_loader->generation;  // what is still on its way belongs to textures let go
 }
 
-SDL_Texture* SdlTextures::Make(SDL_Surface* surface, const std::string& what) {
+void SdlTextures::Collect() {
+    if (!_loader) return;
+    for (Loader::Done& d : _loader->Take()) {
+        auto it = _entries.find(d.job.path);
+        if (d.job.generation != _loader->generation || it == _entries.end() || !it->second.requested.contains(d.job.level)) {
+            if (d.surface) SDL_FreeSurface(d.surface);
+            continue;
+        }
+        Entry& e = it->second;
+        e.requested.erase(d.job.level);
+        if (!d.surface) {
+            Debug::LogError("SdlTextures: " + d.error);
+            e.failedLevels.insert(d.job.level);
+            continue;
+        }
+        ++_rasterisations;
+        if (SDL_Texture* t = Make(d.surface, d.job.path, d.opaque)) e.levels[d.job.level] = {t, _frame};
+        else e.failedLevels.insert(d.job.level);
+    }
+}
+
+bool SdlTextures::WaitForRequests(double seconds) {
+    if (!_loader) return true;
+    const bool done = _loader->WaitIdle(seconds);
+    Collect();
+    return done;
+}
+
+std::size_t SdlTextures::pendingCount() const { return _loader ? _loader->open() : 0; }
+
+void SdlTextures::Request(const Sprite& sprite, Entry& entry, int level) {
+    if (entry.requested.contains(level) || entry.failedLevels.contains(level)) return;
+    Loader::Job job;
+    job.path = sprite.file().string();
+    job.level = level;
+    job.width = std::min(_maxSide, PreparedArt::SideAt(sprite.textureWidth(), level));
+    job.height = std::min(_maxSide, PreparedArt::SideAt(sprite.textureHeight(), level));
+    if (const auto rel = PreparedArt::ResourcePathOf(sprite.file())) {
+        const auto& index = PreparedArt::Index();
+        if (auto p = index.find(*rel); p != index.end() &&
+                                       std::find(p->second.levels.begin(), p->second.levels.end(), level) != p->second.levels.end()) {
+            job.prepared = PreparedArt::FileFor(*rel, level);
+            job.hash = p->second.hash;
+        }
+    }
+    job.generation = _loader->generation;
+    entry.requested.insert(level);
+    _loader->Add(std::move(job));
+}
+
+SDL_Texture* SdlTextures::LevelFor(const Sprite& sprite, Entry& entry, float scale) {
+    if (entry.levelSet.empty()) {
+        const auto rel = PreparedArt::ResourcePathOf(sprite.file());
+        const auto& index = PreparedArt::Index();
+        const auto p = rel ? index.find(*rel) : index.end();
+        entry.levelSet = p != index.end() && !p->second.levels.empty()
+                             ? p->second.levels
+                             : PreparedArt::LevelsFor(sprite.textureWidth(), sprite.textureHeight());
+    }
+    const int want = PreparedArt::Level(scale, entry.levelSet);
+    if (auto r = entry.levels.find(want); r != entry.levels.end()) {
+        r->second.lastUse = _frame;
+        return r->second.texture;
+    }
+    Request(sprite, entry, want);
+    // Meanwhile the nearest level there is: the next larger (drawn a little smaller, still sharp), else
+    // the largest smaller one.
+    auto r = entry.levels.lower_bound(want);
+    if (r == entry.levels.end()) {
+        if (entry.levels.empty()) return nullptr;
+        r = std::prev(entry.levels.end());
+    }
+    r->second.lastUse = _frame;
+    return r->second.texture;
+}
+
+SDL_Texture* SdlTextures::Make(SDL_Surface* surface, const std::string& what, std::optional<bool> knownOpaque) {
     SDL_Surface* argb = surface->format->format == SDL_PIXELFORMAT_ARGB8888
                             ? surface
                             : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -120,15 +339,7 @@ SDL_Texture* SdlTextures::Make(SDL_Surface* surface, const std::string& what) {
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     Info info;
-    info.opaque = true;
-    for (int y = 0; y < argb->h && info.opaque; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
-        for (int x = 0; x < argb->w; ++x)
-            if ((row[x] >> 24) != 0xFF) {
-                info.opaque = false;
-                break;
-            }
-    }
+    info.opaque = knownOpaque ? *knownOpaque : AllOpaque(argb);
     if (_keepPixels)
         info.pixels = argb;
     else
@@ -210,7 +421,7 @@ SDL_Texture* SdlTextures::Modulated(SDL_Texture* texture, std::uint32_t rgba, in
 
 std::size_t SdlTextures::textureCount() const {
     std::size_t n = 0;
-    for (const auto& [path, e] : _entries) n += (e.image ? 1 : 0) + e.rasters.size() + e.exact.size();
+    for (const auto& [path, e] : _entries) n += (e.image ? 1 : 0) + e.rasters.size() + e.exact.size() + e.levels.size();
     return n;
 }
 
@@ -265,7 +476,15 @@ SdlTextures::Entry* SdlTextures::EntryFor(const Sprite& sprite) {
     if (path.empty()) return nullptr;
     auto [it, inserted] = _entries.try_emplace(path);
     Entry& entry = it->second;
-    if (inserted && !Load(path, entry)) entry.failed = true;
+    if (inserted) {
+        // In the background, an SVG is known by its name and read by the worker, not here.
+        std::string ext = sprite.file().extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (_background && ext == ".svg")
+            entry.svg = true;
+        else if (!Load(path, entry))
+            entry.failed = true;
+    }
     return entry.failed ? nullptr : &entry;
 }
 
@@ -278,6 +497,7 @@ SDL_Texture* SdlTextures::For(const Sprite& sprite, float scale) {
     Entry* entry = EntryFor(sprite);
     if (!entry) return nullptr;
     if (!entry->svg) return entry->image;
+    if (_background) return LevelFor(sprite, *entry, scale);
 
     int step = static_cast<int>(std::lround(std::log2(StepScale(scale)) * kStepsPerOctave));
     // Steps past the largest texture (or below a pixel) would all rasterise the same picture.
@@ -333,12 +553,15 @@ void SdlTextures::EndFrame() {
             });
     }
     if (_frame % 60 != 0) return;  // a sweep a second is plenty for rasters
-    for (auto& [path, e] : _entries)
-        std::erase_if(e.rasters, [this](auto& kv) {
-            if (_frame - kv.second.lastUse <= kEvictAfterFrames) return false;
-            Destroy(kv.second.texture);
-            return true;
-        });
+    const auto stale = [this](auto& kv) {
+        if (_frame - kv.second.lastUse <= kEvictAfterFrames) return false;
+        Destroy(kv.second.texture);
+        return true;
+    };
+    for (auto& [path, e] : _entries) {
+        std::erase_if(e.rasters, stale);
+        std::erase_if(e.levels, stale);
+    }
 }
 
 }  // namespace engine

@@ -15,9 +15,19 @@
 // demand (Modulated), and notes which textures are wholly opaque, so they can be copied unblended.
 // Our own SoftwareRaster draws from the same textures' pixels, premultiplied on first use (Pixels),
 // and tints and mirrors as it draws: it needs no copies.
+//
+// On a renderer that draws on its own (a window's GPU renderer, SDL's software one excepted), no frame
+// waits for a rasteriser: an SVG is drawn from a raster at one of the levels the build prepared
+// (PreparedArt: powers of two of its declared size, the level chosen by the drawn scale), loaded by a
+// worker thread — or, for a picture the build did not prepare, rasterised by that thread at the same
+// size. Until the level asked for arrives, the nearest level already loaded is drawn (or nothing, for a
+// picture with none yet); WaitForRequests lets a caller wait for what it asked for (the window does,
+// once, before its first frame). Levels not drawn for kEvictAfterFrames frames are freed.
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <set>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -44,7 +54,8 @@ public:
     static constexpr int kExactPerFrame = 16;
     static constexpr std::uint64_t kEvictExactAfterFrames = 60;
 
-    explicit SdlTextures(SDL_Renderer* renderer);
+    // `background`: load in the background (the default for every renderer but SDL's software one).
+    explicit SdlTextures(SDL_Renderer* renderer, std::optional<bool> background = std::nullopt);
     ~SdlTextures();
     SdlTextures(const SdlTextures&) = delete;
     SdlTextures& operator=(const SdlTextures&) = delete;
@@ -72,6 +83,15 @@ public:
     // Clear): draw with them at once.
     std::optional<SoftwareRaster::Image> Pixels(SDL_Texture* texture);
 
+    // Turns the rasters the worker finished into textures (a window's renderer; nothing otherwise).
+    void Collect();
+    // Waits until every raster asked for so far is ready, at most `seconds`, and collects them. False when
+    // time ran out first.
+    bool WaitForRequests(double seconds);
+    // Rasters asked of the worker and not collected yet.
+    std::size_t pendingCount() const;
+    bool loadsInBackground() const { return _background; }
+
     // Counts the frame and frees rasters left unused too long.
     void EndFrame();
     // Frees every texture (the renderer lost them, or is going away).
@@ -93,8 +113,8 @@ private:
         SDL_Texture* texture = nullptr;
         std::uint64_t lastUse = 0;
     };
-    // A texture made from the surface (which it takes), noted in _info.
-    SDL_Texture* Make(SDL_Surface* surface, const std::string& what);
+    // A texture made from the surface (which it takes), noted in _info; `opaque` when already known.
+    SDL_Texture* Make(SDL_Surface* surface, const std::string& what, std::optional<bool> opaque = std::nullopt);
     void Destroy(SDL_Texture* texture);
 
     struct Raster {
@@ -104,6 +124,12 @@ private:
     struct Entry {
         bool failed = false;
         bool svg = false;
+        // Background loading: the picture's levels (the build's, or the same set for one it did not
+        // prepare), the loaded ones, and those asked for.
+        std::vector<int> levelSet;
+        std::map<int, Raster> levels;
+        std::set<int> requested;
+        std::set<int> failedLevels;
         std::string bytes;             // an SVG's text, kept to rasterise further sizes
         SDL_Texture* image = nullptr;  // a PNG's texture
         std::map<int, Raster> rasters; // an SVG's, by scale step
@@ -117,8 +143,15 @@ private:
     // that, when its root element can be read).
     SDL_Texture* Rasterise(const std::string& path, Entry& entry, int width, int height, bool stretch = false);
 
+    // Background loading.
+    SDL_Texture* LevelFor(const Sprite& sprite, Entry& entry, float scale);
+    void Request(const Sprite& sprite, Entry& entry, int level);
+    class Loader;
+    std::unique_ptr<Loader> _loader;
+
     SDL_Renderer* _renderer;
     bool _keepPixels = false;
+    bool _background = false;
     std::unordered_map<std::string, Entry> _entries;
     std::unordered_map<SDL_Texture*, Info> _info;
     std::map<std::pair<SDL_Texture*, std::uint64_t>, Copy> _modulated;  // by (texture, flip << 32 | rgba)

@@ -77,6 +77,8 @@ void SdlWindow::SyncScreen() {
 }
 
 Result<void> SdlWindow::Screenshot(const std::string& path, const RenderList& list) {
+    // A picture shows every picture of its frame.
+    _renderer->Prefetch(list, kFirstFrameWait);
     _renderer->Draw(list);
     return _renderer->SavePng(path);
 }
@@ -139,6 +141,10 @@ Result<void> SdlWindow::Run(Runtime& runtime, const RunOptions& options) {
         ++run;
         if (options.afterFrame) options.afterFrame();
 
+        // The first frame waits for its pictures; later ones draw what has arrived (new pictures come
+        // in within a frame or two, loaded by the textures' worker).
+        if (_firstDraw) _renderer->Prefetch(runtime.renderer.list(), kFirstFrameWait);
+        _firstDraw = false;
         _renderer->Draw(runtime.renderer.list());
         if (options.screenshot && Time::frameCount() >= options.atFrame) {
             auto saved = _renderer->SavePng(*options.screenshot);

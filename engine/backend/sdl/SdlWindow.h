@@ -75,6 +75,9 @@ private:
     void HandleEvent(const SDL_Event& e, const RunOptions& options);
     static void Wait(double seconds);
 
+    // How long the first frame (and a screenshot) waits for its pictures to load.
+    static constexpr double kFirstFrameWait = 3.0;
+    bool _firstDraw = true;
     SDL_Window* _window = nullptr;
     SDL_Renderer* _sdlRenderer = nullptr;
     std::unique_ptr<SdlRenderer> _renderer;  // goes before the SDL renderer it draws with
