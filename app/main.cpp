@@ -5,6 +5,9 @@
 // autopilot play (in a window it takes over the pointer and touches, the keyboard stays live);
 // --headless --autoplay plays one stage to its end and prints one JSON line of how it went.
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -24,6 +27,7 @@
 #include "engine/core/Random.h"
 #include "engine/driver/CommandLine.h"
 #include "engine/driver/Driver.h"
+#include "engine/driver/PlayRecord.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/render/Screen.h"
@@ -84,6 +88,21 @@ private:
     std::unique_ptr<SdlSystem> _sdl;
     std::unique_ptr<SdlOffscreen> _offscreen;  // goes before SDL is shut down
 };
+
+// --record FILE: the play's start as it is now (before its scene loads) and, from here on, its input.
+Result<std::unique_ptr<PlayRecorder>> StartRecording(const CommandLine& cl, Runtime& runtime, const std::string& scene,
+                                                     std::optional<int> stage, bool window) {
+    if (!cl.record) return std::unique_ptr<PlayRecorder>();
+    PlayStart start;
+    start.seed = cl.seed.value_or(1);
+    start.scene = scene;
+    start.stage = stage;
+    start.screenWidth = Screen::width();
+    start.screenHeight = Screen::height();
+    start.window = window;
+    start.saved = PlayStart::SnapshotSaved();
+    return PlayRecorder::Open(*cl.record, start, runtime);
+}
 
 // The game's own options, read from what the engine's and the desktop's parsers left.
 struct GameOptions {
@@ -148,7 +167,13 @@ int RunAutoplayHeadless(Runtime& runtime, ScriptedInput& input, const CommandLin
             if (auto r = shots.Take(*desktop.screenshot); !r) shotError = r.message();
         };
     }
+    auto recorder = StartRecording(cl, runtime, scene, stage, false);
+    if (!recorder) {
+        std::cerr << "finbite: " << recorder.message() << "\n";
+        return 2;
+    }
     auto run = game::StageRun::Play(runtime, input, options);
+    if (*recorder) (*recorder)->Finish();
     if (!run) {
         std::cerr << "finbite: " << run.message() << "\n";
         return 1;
@@ -178,6 +203,11 @@ int RunHeadless(Runtime& runtime, const CommandLine& cl, const DesktopOptions& d
             return 1;
         }
     }
+    auto recorder = StartRecording(cl, runtime, scene, std::nullopt, false);
+    if (!recorder) {
+        std::cerr << "finbite: " << recorder.message() << "\n";
+        return 2;
+    }
     auto loaded = runtime.scenes.TryLoadNow(scene, LoadSceneMode::Single);
     if (!loaded) {
         std::cerr << "finbite: " << loaded.message() << "\n";
@@ -185,6 +215,7 @@ int RunHeadless(Runtime& runtime, const CommandLine& cl, const DesktopOptions& d
     }
     const int frames = desktop.screenshot ? desktop.atFrame : cl.frames.value_or(600);
     runtime.StepFrames(frames);
+    if (*recorder) (*recorder)->Finish();
     if (desktop.screenshot) {
         if (auto r = shots.Take(*desktop.screenshot); !r) {
             std::cerr << "finbite: screenshot: " << r.message() << "\n";
@@ -206,7 +237,7 @@ int RunHeadless(Runtime& runtime, const CommandLine& cl, const DesktopOptions& d
 // With `autopilot` the bot plays: SDL's pointer and touch events are not passed on, so the bot's finger
 // is the only one the game sees (two pointers would tear each other's swipes apart).
 int RunWindow(Runtime& runtime, const CommandLine& cl, const DesktopOptions& desktop, const std::string& scene,
-              ScriptedInput* autopilot) {
+              std::optional<int> stage, ScriptedInput* autopilot) {
     auto sdl = SdlSystem::Start(SdlSystem::Display::Real);
     if (!sdl) {
         std::cerr << "finbite: " << sdl.message() << "\n";
@@ -246,6 +277,11 @@ int RunWindow(Runtime& runtime, const CommandLine& cl, const DesktopOptions& des
         }
     } unhook{runtime, servicesHook};
 
+    auto recorder = StartRecording(cl, runtime, scene, stage, true);
+    if (!recorder) {
+        std::cerr << "finbite: " << recorder.message() << "\n";
+        return 2;
+    }
     // The scene wakes with the window's screen size already set.
     auto loaded = runtime.scenes.TryLoadNow(scene, LoadSceneMode::Single);
     if (!loaded) {
@@ -278,10 +314,80 @@ int RunWindow(Runtime& runtime, const CommandLine& cl, const DesktopOptions& des
         }
         input.Handle(e);
     };
-    if (auto r = w.Run(runtime, run); !r) {
-        std::cerr << "finbite: " << r.message() << "\n";
+    auto ran = w.Run(runtime, run);
+    if (*recorder) (*recorder)->Finish();
+    if (!ran) {
+        std::cerr << "finbite: " << ran.message() << "\n";
         return 1;
     }
+    return 0;
+}
+
+// --replay FILE: the recorded start rebuilt (in a data folder of its own unless one is given, so a
+// player's progress is neither used nor touched), then every recorded frame, checked as it goes.
+int RunReplay(const CommandLine& cl, const char* argv0) {
+    auto replay = PlayReplay::Load(*cl.replay);
+    if (!replay) {
+        std::cerr << "finbite: " << replay.message() << "\n";
+        return 2;
+    }
+    const PlayStart& start = replay->start();
+    std::filesystem::path folder;
+    if (cl.dataDir) {
+        DataFolder::Set(*cl.dataDir);
+    } else {
+        folder = std::filesystem::temp_directory_path() / ("finbite-replay-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(folder);
+        DataFolder::Set(folder);
+    }
+    struct Cleanup {
+        std::filesystem::path folder;
+        ~Cleanup() {
+            Prefs::Close();
+            std::error_code ec;
+            if (!folder.empty()) std::filesystem::remove_all(folder, ec);
+        }
+    } cleanup{folder};
+    Resources::UseDefaultRoots(argv0);
+    if (cl.assetsDir) {
+        std::vector<std::filesystem::path> roots{*cl.assetsDir};
+        for (const auto& r : Resources::roots()) roots.push_back(r);
+        Resources::SetRoots(roots);
+    }
+    Prefs::DeleteAll();
+    if (auto r = PlayStart::RestoreSaved(start.saved); !r) {
+        std::cerr << "finbite: " << *cl.replay << ": " << r.message() << "\n";
+        return 2;
+    }
+    Screen::SetResolution(start.screenWidth, start.screenHeight);
+    Runtime runtime;
+    if (!runtime.scenes.LoadBuildList()) return 1;
+    Random::InitState(start.seed);
+    if (start.stage) game::CommonDefine::SetCurrentStage(*start.stage);
+    // A play recorded in a window measured its labels with the real fonts and drew every frame.
+    HeadlessScreenshots shots(runtime, true);
+    if (start.window) {
+        if (auto r = shots.Start(); !r) {
+            std::cerr << "finbite: " << r.message() << "\n";
+            return 1;
+        }
+        runtime.renderer.SetBuildEveryFrame(true);
+    }
+    auto loaded = runtime.scenes.TryLoadNow(start.scene, LoadSceneMode::Single);
+    if (!loaded) {
+        std::cerr << "finbite: " << loaded.message() << "\n";
+        return 1;
+    }
+    auto outcome = replay->Run(runtime);
+    if (!outcome) {
+        std::cerr << "finbite: " << *cl.replay << ": " << outcome.message() << "\n";
+        return 1;
+    }
+    nlohmann::json out{{"replay", *cl.replay},
+                       {"frames", outcome->frames},
+                       {"state", outcome->state},
+                       {"checked", outcome->ended ? "the recorded end state" : "no end state (the recorded run did not end)"}};
+    std::cout << out.dump() << "\n";
     return 0;
 }
 
@@ -311,6 +417,13 @@ int RunGame(int argc, char** argv) {
         return 2;
     }
     const GameOptions& gameOptions = *gameParsed;
+    if (cl.replay) {
+        if (gameOptions.autoplay || gameOptions.stage || cl.scene) {
+            std::cerr << "finbite: --replay takes its scene, stage and input from the record\n";
+            return 2;
+        }
+        return RunReplay(cl, argv[0]);
+    }
     if (gameOptions.autoplay && cl.drive) {
         std::cerr << "finbite: --autoplay does not go with --drive (a driver script gives its own input)\n";
         return 2;
@@ -367,7 +480,7 @@ int RunGame(int argc, char** argv) {
     if (headless && gameOptions.autoplay)
         return RunAutoplayHeadless(runtime, input, cl, desktop, gameOptions.stage.value_or(game::CommonDefine::GetCurrentStage()), *scene);
     return headless ? RunHeadless(runtime, cl, desktop, *scene)
-                    : RunWindow(runtime, cl, desktop, *scene, gameOptions.autoplay ? &input : nullptr);
+                    : RunWindow(runtime, cl, desktop, *scene, gameOptions.stage, gameOptions.autoplay ? &input : nullptr);
 }
 
 }  // namespace

@@ -81,6 +81,7 @@ public:
     bool isStepping() const { return _stepping; }
     // Real seconds since start-up; headless it is the sum of frame steps.
     void SetRealClock(std::function<double()> clock) { _realClock = std::move(clock); }
+    bool HasRealClock() const { return static_cast<bool>(_realClock); }
 
     int AddHook(FramePhase phase, std::function<void()> hook);
     void RemoveHook(int id);

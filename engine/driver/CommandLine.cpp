@@ -63,10 +63,19 @@ Result<CommandLine> CommandLine::Parse(const std::vector<std::string>& args) {
             int n = 0;
             if (!ParseWhole(*v, n) || n < 0) return Fail("--frames needs a count of 0 or more, got " + *v);
             c.frames = n;
+        } else if (a == "--record" || a == "--replay") {
+            auto v = value("a play record file");
+            if (!v) return std::move(v).error();
+            if (v->empty()) return Fail(a + " needs a play record file");
+            (a == "--record" ? c.record : c.replay) = *v;
         } else {
             c.rest.push_back(a);
         }
     }
+    if (c.record && c.replay) return Fail("--record and --replay do not go together");
+    if (c.drive && (c.record || c.replay))
+        return Fail(std::string(c.record ? "--record" : "--replay") +
+                    " does not go with --drive (a driver script is its own record)");
     return c;
 }
 
@@ -79,7 +88,9 @@ std::string CommandLine::Usage() {
            "  --data-dir DIR        where the saved progress lives\n"
            "  --assets DIR          an assets folder searched before the built-in ones\n"
            "  --scene NAME          the first scene to load\n"
-           "  --frames N            stop after N frames\n";
+           "  --frames N            stop after N frames\n"
+           "  --record FILE         write the play's seed, start and input, frame by frame, to FILE\n"
+           "  --replay FILE         play FILE back headless, frame for frame, and check its end state\n";
 }
 
 }  // namespace engine

@@ -19,6 +19,8 @@ struct CommandLine {
     std::optional<std::string> assetsDir;
     std::optional<std::string> scene;
     std::optional<int> frames;
+    std::optional<std::string> record;  // write the play's start and input to this file
+    std::optional<std::string> replay;  // play this record back headless and check where it ends
     bool help = false;
     // Options this parser does not know, in order, for the game to read (e.g. --stage 3, --autoplay).
     std::vector<std::string> rest;

@@ -142,6 +142,7 @@ struct State {
     TouchSet fingers;
     TouchSet pointer;
     std::vector<Touch> touches;
+    std::function<void(const InputEvent&)> tap;
 
     std::array<float, 2> axes{};  // by InputAxis
 };
@@ -268,6 +269,8 @@ void Input::Push(const InputEvent& event) {
     s.queue.push_back(event);
 }
 
+void Input::SetEventTap(std::function<void(const InputEvent&)> tap) { S().tap = std::move(tap); }
+
 void Input::BeginFrame() {
     State& s = S();
     // By index: a source's Poll may add or remove sources.
@@ -278,6 +281,8 @@ void Input::BeginFrame() {
         std::lock_guard lock(s.queueMutex);
         events.swap(s.queue);
     }
+    if (s.tap)
+        for (const InputEvent& e : events) s.tap(e);
     std::vector<TouchEvent> carried;
     carried.swap(s.carried);
     s.held.clear();

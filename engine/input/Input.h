@@ -22,6 +22,7 @@
 //
 // Main thread only, apart from pushing events (see InputSource).
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -51,6 +52,9 @@ public:
     static void Reset();
     // Queues an event for the next BeginFrame. Safe from any thread.
     static void Push(const InputEvent& event);
+    // Called on the main thread with every event a frame takes, in the order it takes them, after the
+    // sources have polled (a play recorder listens here); an empty function removes it.
+    static void SetEventTap(std::function<void(const InputEvent&)> tap);
 
     // Mouse buttons: 0 left (the primary pointer), 1 right, 2 middle; any other button reads false.
     static bool GetMouseButtonDown(int button);  // pressed this frame

@@ -140,4 +140,10 @@ std::size_t RoutineScheduler::RunningCount() const {
                                                   [](const auto& s) { return !s->finished && !s->stopped; }));
 }
 
+std::size_t RoutineScheduler::OrphanCount() const {
+    return static_cast<std::size_t>(std::count_if(_routines.begin(), _routines.end(), [](const auto& s) {
+        return !s->finished && !s->stopped && (!s->owner || !IsAlive(s->owner));
+    }));
+}
+
 }  // namespace engine

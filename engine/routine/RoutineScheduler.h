@@ -34,6 +34,9 @@ public:
     void Sweep();
 
     std::size_t RunningCount() const;
+    // Running routines whose owner is destroyed or gone: none, between frames, unless a routine
+    // outlived its object (the soak checks this).
+    std::size_t OrphanCount() const;
     std::int64_t fixedStepCount() const { return _fixedSteps; }
 
     // The scheduler whose clock the waits read (set by the world that owns it).

@@ -325,7 +325,17 @@ Result<NodeSpec> SceneLoader::ExpandNode(const json& node, const std::string& fi
 Result<std::vector<NodeSpec>> SceneLoader::ReadScene(const std::filesystem::path& file) {
     auto j = ParseFile(file);
     if (!j) return std::move(j).error();
-    const std::string f = file.string();
+    return ReadSceneJson(*j, file.string());
+}
+
+Result<std::vector<NodeSpec>> SceneLoader::ReadSceneText(std::string_view text, const std::string& file) {
+    auto j = ParseJsonText(text, true);
+    if (!j) return Fail(file + ": " + j.message());
+    return ReadSceneJson(*j, file);
+}
+
+Result<std::vector<NodeSpec>> SceneLoader::ReadSceneJson(const json& scene, const std::string& f) {
+    const json* j = &scene;
     if (!j->is_object()) return At(f, "/", "a scene file is an object with an \"objects\" array");
     for (auto it = j->begin(); it != j->end(); ++it)
         if (it.key() != "objects")

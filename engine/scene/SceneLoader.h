@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -48,6 +49,9 @@ public:
     static Result<NodeSpec> ExpandNode(const nlohmann::json& node, const std::string& file, const std::string& jsonPath);
     // Reads a scene file into its root nodes.
     static Result<std::vector<NodeSpec>> ReadScene(const std::filesystem::path& file);
+    // The same from a scene file's text (`file` names it in errors), or from its parsed JSON.
+    static Result<std::vector<NodeSpec>> ReadSceneText(std::string_view text, const std::string& file);
+    static Result<std::vector<NodeSpec>> ReadSceneJson(const nlohmann::json& scene, const std::string& file);
     // Reads a prefab file into its node.
     static Result<NodeSpec> ReadPrefab(const std::string& resourcePath);
 

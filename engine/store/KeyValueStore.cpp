@@ -479,6 +479,43 @@ bool KeyValueStore::SetString(std::string_view key, std::string_view value) {
                                               SQLITE_STATIC, SQLITE_UTF8));
 }
 
+std::vector<KeyValueStore::Entry> KeyValueStore::Entries() const {
+    std::lock_guard lock(_mutex);
+    std::vector<Entry> out;
+    if (!_db) return out;
+    sqlite3_stmt* all = nullptr;
+    if (sqlite3_prepare_v2(_db, "SELECT key, type, value FROM kv ORDER BY key", -1, &all, nullptr) != SQLITE_OK) {
+        LogFailure("list", "*");
+        return out;
+    }
+    int rc = SQLITE_OK;
+    while ((rc = sqlite3_step(all)) == SQLITE_ROW) {
+        Entry e;
+        const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(all, 0));
+        e.key = key ? key : "";
+        switch (sqlite3_column_int(all, 1)) {
+            case kInt:
+                e.kind = Entry::Kind::Int;
+                e.intValue = sqlite3_column_int(all, 2);
+                break;
+            case kFloat:
+                e.kind = Entry::Kind::Float;
+                e.floatValue = static_cast<float>(sqlite3_column_double(all, 2));
+                break;
+            default: {
+                e.kind = Entry::Kind::String;
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(all, 2));
+                e.stringValue.assign(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(all, 2)));
+                break;
+            }
+        }
+        out.push_back(std::move(e));
+    }
+    if (rc != SQLITE_DONE) LogFailure("list", "*");
+    sqlite3_finalize(all);
+    return out;
+}
+
 bool KeyValueStore::HasKey(std::string_view key) const {
     std::lock_guard lock(_mutex);
     if (!_has) return false;

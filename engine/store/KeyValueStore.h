@@ -19,6 +19,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -60,6 +61,16 @@ public:
     bool SetString(std::string_view key, std::string_view value);
 
     bool HasKey(std::string_view key) const;
+
+    // Every stored value, by key in order; for a recording's snapshot of the saved progress.
+    struct Entry {
+        std::string key;
+        enum class Kind { Int, Float, String } kind = Kind::Int;
+        int intValue = 0;
+        float floatValue = 0.f;
+        std::string stringValue;
+    };
+    std::vector<Entry> Entries() const;
     bool DeleteKey(std::string_view key);  // true if the key was there
     bool DeleteAll();
 

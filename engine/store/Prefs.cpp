@@ -57,6 +57,9 @@ bool Prefs::SetString(std::string_view key, std::string_view value) {
 bool Prefs::HasKey(std::string_view key) {
     return Store().HasKey(key);
 }
+std::vector<KeyValueStore::Entry> Prefs::Entries() {
+    return Store().Entries();
+}
 bool Prefs::DeleteKey(std::string_view key) {
     return Store().DeleteKey(key);
 }

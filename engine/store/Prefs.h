@@ -28,6 +28,7 @@ public:
     static bool SetString(std::string_view key, std::string_view value);
 
     static bool HasKey(std::string_view key);
+    static std::vector<KeyValueStore::Entry> Entries();
     static bool DeleteKey(std::string_view key);
     static bool DeleteAll();
     static bool Save();

@@ -210,4 +210,12 @@ int TweenManager::Count() const {
     return n;
 }
 
+int TweenManager::OrphanCount() const {
+    int n = 0;
+    for (const auto* list : {&_active, &_pending})
+        for (const auto& t : *list)
+            if (Live(*t) && !t->TargetAlive()) ++n;
+    return n;
+}
+
 }  // namespace engine::tween

@@ -74,6 +74,9 @@ public:
 
     // Active top-level tweens (a sequence counts once), the ones waiting for their first Update included.
     int Count() const;
+    // Running tweens bound to a target that is destroyed: none, between frames, unless a tween outlived
+    // its object (the soak checks this).
+    int OrphanCount() const;
 
 private:
     template <class Fn>

@@ -120,8 +120,11 @@ void EditorData::init() {
 bool EditorData::loadData() {
     const auto text = engine::Resources::LoadText("data");
     if (!text) return false;
+    loadText(*text);
+    return true;
+}
 
-    std::string_view all(*text);
+void EditorData::loadText(std::string_view all) {
     constexpr std::string_view bom = "\xEF\xBB\xBF";  // left by some text editors
     if (all.starts_with(bom)) all.remove_prefix(bom.size());
 
@@ -171,7 +174,6 @@ bool EditorData::loadData() {
                                   std::to_string(std::max(n, _totalStage)) + " stages from its texts");
         if (n > _totalStage) SetTotalStage(n);
     }
-    return true;
 }
 
 std::string EditorData::FileSafe(std::string_view text, int stage) {

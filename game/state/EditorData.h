@@ -58,6 +58,9 @@ public:
     // Reads the resource "data". False when there is none (the texts stay as they are). Lines that are
     // neither texts nor a valid count are skipped with a warning.
     bool loadData();
+    // Reads texts and a count from the text of a data file, as loadData does. Lines may end with "\r\n",
+    // "\n" or a lone "\r"; without a count line the texts are counted, with a warning.
+    void loadText(std::string_view text);
     // The data file's text for the current texts and count.
     std::string BuildDataText() const;
     // In the authoring environment: stores the count under "total_stage" and replaces the data file
