@@ -417,16 +417,24 @@ int RunGame(int argc, char** argv) {
         return 2;
     }
     const GameOptions& gameOptions = *gameParsed;
+
+    if (gameOptions.autoplay && cl.drive) {
+        std::cerr << "finbite: --autoplay does not go with --drive (a driver script gives its own input)\n";
+        return 2;
+    }
+    if (cl.assetsDir) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(*cl.assetsDir, ec)) {
+            std::cerr << "finbite: --assets " << *cl.assetsDir << ": no such folder\n";
+            return 2;
+        }
+    }
     if (cl.replay) {
         if (gameOptions.autoplay || gameOptions.stage || cl.scene) {
             std::cerr << "finbite: --replay takes its scene, stage and input from the record\n";
             return 2;
         }
         return RunReplay(cl, argv[0]);
-    }
-    if (gameOptions.autoplay && cl.drive) {
-        std::cerr << "finbite: --autoplay does not go with --drive (a driver script gives its own input)\n";
-        return 2;
     }
     if (cl.dataDir) DataFolder::Set(*cl.dataDir);
     Resources::UseDefaultRoots(argv[0]);

@@ -19,6 +19,9 @@ Result<CommandLine> CommandLine::Parse(const std::vector<std::string>& args) {
         const std::string& a = args[i];
         auto value = [&](const char* what) -> Result<std::string> {
             if (i + 1 >= args.size()) return Fail(a + " needs " + what);
+            // "--record --seed 3" forgot the file: the next option is not taken as one.
+            if (args[i + 1].rfind("--", 0) == 0)
+                return Fail(a + " needs " + what + ", got the option " + Clip(args[i + 1]));
             return args[++i];
         };
         if (a == "--headless") {

@@ -510,7 +510,11 @@ TEST(CommandLineTest, ParsesOptionsAndRejectsBadOnes) {
                                             {{"--screen", "0x600"}, "--screen needs WIDTHxHEIGHT"},
                                             {{"--frames", "-1"}, "--frames needs a count"},
                                             {{"--data-dir"}, "--data-dir needs a folder"},
-                                            {{"--headless", "--assets"}, "--assets needs a folder"}}) {
+                                            {{"--headless", "--assets"}, "--assets needs a folder"},
+                                            {{"--record", "--seed", "3"}, "--record needs a play record file, got the option --seed"},
+                                            {{"--replay", ""}, "--replay needs a play record file"},
+                                            {{"--record", "a", "--replay", "b"}, "do not go together"},
+                                            {{"--drive", "-", "--record", "a"}, "does not go with --drive"}}) {
         auto r = CommandLine::Parse(bad.args);
         ASSERT_FALSE(r.ok()) << bad.args.back();
         EXPECT_THAT(r.message(), HasSubstr(bad.error));
