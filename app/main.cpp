@@ -37,6 +37,7 @@
 #include "engine/store/DataFolder.h"
 #include "engine/store/Prefs.h"
 #include "engine/time/Time.h"
+#include "engine/ui/Localization.h"
 #include "game/autoplay/AutoPilot.h"
 #include "game/autoplay/StageRun.h"
 #include "game/services/AdsvertMachine.h"
@@ -100,6 +101,7 @@ Result<std::unique_ptr<PlayRecorder>> StartRecording(const CommandLine& cl, Runt
     start.screenWidth = Screen::width();
     start.screenHeight = Screen::height();
     start.window = window;
+    start.language = Localization::language();
     start.saved = PlayStart::SnapshotSaved();
     return PlayRecorder::Open(*cl.record, start, runtime);
 }
@@ -364,6 +366,9 @@ int RunReplay(const CommandLine& cl, const char* argv0) {
     if (!runtime.scenes.LoadBuildList()) return 1;
     Random::InitState(start.seed);
     if (start.stage) game::CommonDefine::SetCurrentStage(*start.stage);
+    // As a run of the game starts: the app-wide services first, in the language the play had.
+    game::AdsvertMachine::CreateSelf();
+    if (!start.language.empty()) Localization::SetLanguage(start.language);
     // A play recorded in a window measured its labels with the real fonts and drew every frame.
     HeadlessScreenshots shots(runtime, true);
     if (start.window) {

@@ -20,6 +20,15 @@ public:
 
     // Drops all pending work without running it (tests, shutdown).
     static void Clear();
+
+    // How many tasks the last RunPending ran (a play recorder writes it down for each frame).
+    static int LastRunCount();
+    // For a replay: from now on RunPending runs exactly `count` tasks, waiting up to `timeoutSeconds`
+    // for other threads to post that many (they answer in real time, which a replay cannot repeat);
+    // work beyond them waits for a later call. LastCountMet is false if the time ran out first (what
+    // there was then ran). A negative count goes back to running whatever is pending.
+    static void SetNextCount(int count, double timeoutSeconds = 10.0);
+    static bool LastCountMet();
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/JsonText.h"
+#include "engine/core/MainThreadDispatcher.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -105,7 +106,7 @@ std::string StateDigest(World& world) {
 json PlayStart::ToJson() const {
     return json{{"finbite-play", kFormat}, {"seed", seed},    {"scene", scene},
                 {"stage", stage ? json(*stage) : json()}, {"screen", {screenWidth, screenHeight}},
-                {"window", window},   {"saved", saved}};
+                {"window", window},   {"language", language}, {"saved", saved}};
 }
 
 Result<PlayStart> PlayStart::FromJson(const json& j) {
@@ -122,6 +123,7 @@ Result<PlayStart> PlayStart::FromJson(const json& j) {
         s.screenHeight = j.at("screen").at(1).get<int>();
         s.window = j.at("window").get<bool>();
         s.saved = j.at("saved");
+        if (j.contains("language")) s.language = j.at("language").get<std::string>();
     } catch (const json::exception& e) {
         return Fail("the start line is incomplete: " + Clip(e.what()));
     }
@@ -182,8 +184,9 @@ Result<std::unique_ptr<PlayRecorder>> PlayRecorder::Open(const std::filesystem::
     r->_lastHeight = start.screenHeight;
     PlayRecorder* self = r.get();
     Input::SetEventTap([self](const InputEvent& e) { self->_events.push_back(EventToJson(e)); });
-    // After the runtime's own input hook: the frame's events are known by then.
-    r->_startHook = runtime.world.AddHook(FramePhase::Input, [self] { self->OnFrameStart(); });
+    // After the runtime's own dispatch hook: the frame's events, and the work other threads handed it,
+    // are known by then.
+    r->_startHook = runtime.world.AddHook(FramePhase::Dispatch, [self] { self->OnFrameStart(); });
     return r;
 }
 
@@ -212,6 +215,8 @@ void PlayRecorder::OnFrameStart() {
         line["e"] = std::move(_events);
         _events.clear();
     }
+    // Other threads answer in real time: which frame took their work is part of the play.
+    if (const int background = MainThreadDispatcher::LastRunCount(); background > 0) line["bg"] = background;
     // Written at once: a crash later in this frame still leaves the input that led to it.
     if (line.size() > 1) _out << line.dump() << "\n" << std::flush;
 }
@@ -288,6 +293,10 @@ Result<PlayReplay> PlayReplay::Load(const std::filesystem::path& file) {
                     !(*it)[1].is_number_integer() || (*it)[0].get<int>() <= 0 || (*it)[1].get<int>() <= 0)
                     return at("\"screen\" must be [width, height]");
                 frame.screen = std::make_pair((*it)[0].get<int>(), (*it)[1].get<int>());
+            } else if (it.key() == "bg") {
+                if (!it->is_number_integer() || it->get<long long>() < 0 || it->get<long long>() > 1000000)
+                    return at("\"bg\" must be a count of tasks");
+                frame.background = it->get<int>();
             } else if (it.key() == "e") {
                 if (!it->is_array()) return at("\"e\" must be a list of events");
                 for (const json& e : *it) {
@@ -314,8 +323,9 @@ Result<ReplayOutcome> PlayReplay::Run(Runtime& runtime) const {
     std::size_t check = 0;
     long long current = 0;
     std::optional<Error> strayed;
-    // Checks are taken where the recorder took them: at the start of the next frame, after its input.
-    const int hook = world.AddHook(FramePhase::Input, [&] {
+    // Checks are taken where the recorder took them: early in the next frame, after its input and the
+    // work from other threads.
+    const int hook = world.AddHook(FramePhase::Dispatch, [&] {
         ++current;
         const long long done = current - 1;
         while (check < _checks.size() && _checks[check].first < done) ++check;
@@ -342,8 +352,14 @@ Result<ReplayOutcome> PlayReplay::Run(Runtime& runtime) const {
             if (frame->realtime) realtime = *frame->realtime;
             source.pending = &frame->events;
         }
+        const int background = frame ? frame->background : 0;
+        MainThreadDispatcher::SetNextCount(background);
         runtime.Step(delta);
+        if (!strayed && !MainThreadDispatcher::LastCountMet())
+            strayed = Fail("at frame " + std::to_string(n) + " the recorded play ran " + std::to_string(background) +
+                           " tasks from other threads; the replay waited 10 s and got fewer");
     }
+    MainThreadDispatcher::SetNextCount(-1);
     world.RemoveHook(hook);
     if (realClock) world.SetRealClock({});
     if (strayed) return *strayed;

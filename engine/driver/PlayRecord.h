@@ -7,9 +7,10 @@
 //
 // The file is JSON lines (docs/reliability.md):
 //   {"finbite-play": 1, "seed": 3, "scene": "GameScene", "stage": 1, "screen": [1334, 750], "window": false,
-//    "saved": [["Key_Total_Coin", "int", 120], ...]}
+//    "language": "Eng", "saved": [["Key_Total_Coin", "int", 120], ...]}
 //   {"f": 12, "e": [[type, id, x, y, key], ...]}         a frame with input (frames without are left out)
 //   {"f": 13, "dt": 0.0167, "rt": 0.21, "screen": [w, h]} a frame whose step, clock or screen changed
+//   {"f": 40, "bg": 1}                                    a frame that ran work other threads posted
 //   {"check": 600, "state": "9f2c..."}                    the state's digest every 600 frames
 //   {"end": 1800, "state": "41aa..."}                     the last frame and the state it ended in
 
@@ -42,6 +43,7 @@ struct PlayStart {
     int screenWidth = 0;
     int screenHeight = 0;
     bool window = false;
+    std::string language;  // the interface language the play began in (it follows the system's)
     nlohmann::json saved = nlohmann::json::array();  // [key, "int"|"float"|"string", value]
 
     nlohmann::json ToJson() const;
@@ -103,6 +105,7 @@ private:
         std::optional<float> delta;
         std::optional<double> realtime;
         std::optional<std::pair<int, int>> screen;
+        int background = 0;  // tasks from other threads the frame ran
     };
     PlayStart _start;
     std::vector<Frame> _frames;  // only frames with something to say, in order

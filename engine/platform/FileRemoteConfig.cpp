@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <utility>
@@ -9,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Debug.h"
+#include "engine/core/JsonText.h"
 #include "engine/store/DataFolder.h"
 
 namespace engine {
@@ -51,8 +53,13 @@ FetchStatus FileRemoteConfig::Fetch() {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
-    const nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
-    if (j.is_discarded() || !j.is_object() || (j.contains("values") && !j["values"].is_object())) {
+    const auto parsed = ParseJsonText(text.str());
+    if (!parsed) {
+        Debug::LogWarning("RemoteConfig: " + file.string() + " is damaged (" + parsed.message() + "); the fetch failed");
+        return FetchStatus::Failure;
+    }
+    const nlohmann::json& j = *parsed;
+    if (!j.is_object() || (j.contains("values") && !j["values"].is_object())) {
         Debug::LogWarning("RemoteConfig: " + file.string() + " is damaged; the fetch failed");
         return FetchStatus::Failure;
     }
@@ -66,12 +73,15 @@ FetchStatus FileRemoteConfig::Fetch() {
     _fetched.clear();
     if (const auto v = j.find("values"); v != j.end()) {
         for (const auto& [key, value] : v->items()) {
-            const bool whole = value.is_number_integer() ||
+            // A whole number a 64-bit integer holds: a larger one would wrap to a negative value.
+            const bool whole = (value.is_number_integer() &&
+                                (!value.is_number_unsigned() ||
+                                 value.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT64_MAX))) ||
                                (value.is_number_float() && std::isfinite(value.get<double>()) &&
                                 std::trunc(value.get<double>()) == value.get<double>() &&
                                 std::abs(value.get<double>()) < 9.0e15);
             if (!whole) {
-                Debug::LogWarning("RemoteConfig: \"" + key + "\" is not a whole number; skipped");
+                Debug::LogWarning("RemoteConfig: \"" + Clip(key) + "\" is not a whole number; skipped");
                 continue;
             }
             _fetched[key] = value.is_number_integer() ? value.get<std::int64_t>()

@@ -35,7 +35,9 @@
 #include "engine/store/Prefs.h"
 #include "engine/time/Time.h"
 #include "game/autoplay/AutoPilot.h"
+#include "engine/ui/Localization.h"
 #include "game/autoplay/StageRun.h"
+#include "game/services/AdsvertMachine.h"
 #include "game/stage/SingletonRegistry.h"
 #include "game/state/CommonDefine.h"
 
@@ -162,6 +164,9 @@ std::optional<std::string> RunSegment(Segment& seg, const Options& o, const std:
     if (!rt->scenes.LoadBuildList()) return "no build list";
     ScriptedInput input;
     const long long frames = static_cast<long long>(o.segmentMinutes * 60.0 * 60.0);
+    // As a run of the game starts: seeded, then the app-wide services, before the first scene.
+    Random::InitState(seg.seed);
+    game::AdsvertMachine::CreateSelf();
     std::optional<std::string> fault;
 
     PlayStart start;
@@ -170,6 +175,7 @@ std::optional<std::string> RunSegment(Segment& seg, const Options& o, const std:
     start.stage = seg.stage;
     start.screenWidth = Screen::width();
     start.screenHeight = Screen::height();
+    start.language = Localization::language();
     start.saved = PlayStart::SnapshotSaved();
     auto recorder = PlayRecorder::Open(record, start, *rt);
     if (!recorder) return recorder.message();
@@ -191,7 +197,6 @@ std::optional<std::string> RunSegment(Segment& seg, const Options& o, const std:
         auto played = game::StageRun::Play(*rt, input, options);
         if (!played) fault = played.message();
     } else {
-        Random::InitState(seg.seed);
         if (auto loaded = rt->scenes.TryLoadNow(seg.scene, LoadSceneMode::Single); !loaded) return loaded.message();
     }
     Monkey monkey(input, seg.seed);
