@@ -1,6 +1,7 @@
 #include "engine/driver/Driver.h"
 
 #include <cfloat>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <istream>
@@ -215,10 +216,14 @@ Driver::Driver(Runtime& runtime, ScriptedInput& input) : _runtime(runtime), _inp
 
     cmd["seed"] = [](const auto& a, const auto&) -> Result<json> {
         if (auto r = Arity(a, 1, "seed N"); !r) return std::move(r).error();
-        auto n = ParseInteger(a[0]);
-        if (!n) return std::move(n).error();
-        Random::InitState(static_cast<std::uint64_t>(*n));
-        return json(*n);
+        // A seed is 0..18446744073709551615, as on the command line; -1 is refused, not wrapped.
+        std::uint64_t n = 0;
+        const char* end = a[0].data() + a[0].size();
+        const auto [stop, ec] = std::from_chars(a[0].data(), end, n);
+        if (a[0].empty() || ec != std::errc{} || stop != end)
+            return Fail("seed takes a whole number 0..18446744073709551615, got " + Clip(a[0]));
+        Random::InitState(n);
+        return json(n);
     };
     cmd["screen"] = [](const auto& a, const auto&) -> Result<json> {
         if (auto r = Arity(a, 2, "screen W H"); !r) return std::move(r).error();

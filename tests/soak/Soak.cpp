@@ -9,6 +9,22 @@
 
 #include <unistd.h>
 
+// Live heap bytes: from the sanitizer's allocator when it is there (freed memory it holds in quarantine
+// would make the resident size climb), else from the C library's.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FINBITE_SOAK_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define FINBITE_SOAK_ASAN 1
+#endif
+#ifdef FINBITE_SOAK_ASAN
+#include <sanitizer/allocator_interface.h>
+#else
+#include <malloc.h>
+#endif
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -54,6 +70,15 @@ struct Options {
     bool keepRecords = false;
     std::optional<std::string> only;  // one scene alone
 };
+
+double HeapMegabytes() {
+#ifdef FINBITE_SOAK_ASAN
+    const double bytes = static_cast<double>(__sanitizer_get_current_allocated_bytes());
+#else
+    const double bytes = static_cast<double>(mallinfo2().uordblks);
+#endif
+    return bytes / (1024.0 * 1024.0);
+}
 
 double ResidentMegabytes() {
     std::ifstream statm("/proc/self/statm");
@@ -265,7 +290,7 @@ int main(int argc, char** argv) {
     }
 
     const long long segments = std::max<long long>(1, static_cast<long long>(o.hours * 60.0 / o.segmentMinutes + 0.5));
-    std::vector<double> rss;
+    std::vector<double> rss, heapAtRoundEnd;
     double simulated = 0.0;
     for (long long n = 0; n < segments; ++n) {
         Segment seg = kinds[static_cast<std::size_t>(n) % kinds.size()];
@@ -287,23 +312,28 @@ int main(int argc, char** argv) {
         }
         if (!o.keepRecords) std::filesystem::remove(record);
         rss.push_back(ResidentMegabytes());
-        std::cout << json{{"segment", seg.number}, {"frames", seg.frames}, {"rss_mb", rss.back()}}.dump() << std::endl;
+        const double heap = HeapMegabytes();
+        if ((n + 1) % static_cast<long long>(kinds.size()) == 0) heapAtRoundEnd.push_back(heap);
+        std::cout << json{{"segment", seg.number}, {"frames", seg.frames}, {"heap_mb", heap}, {"rss_mb", rss.back()}}.dump()
+                  << std::endl;
     }
-    // Flat memory: the last quarter of the segments holds no more than the second quarter, give or take
-    // what the allocator keeps (a tenth, and at least 16 MB).
-    const auto mean = [&](std::size_t from, std::size_t to) {
-        double sum = 0;
-        for (std::size_t i = from; i < to; ++i) sum += rss[i];
-        return to > from ? sum / static_cast<double>(to - from) : 0.0;
-    };
-    const std::size_t q = rss.size() / 4;
-    const double early = q > 0 ? mean(q, 2 * q) : rss.front();
-    const double late = q > 0 ? mean(rss.size() - q, rss.size()) : rss.back();
-    const bool flat = late <= early + std::max(16.0, early * 0.1);
-    std::cout << json{{"segments", segments},       {"simulated_hours", simulated / 3600.0},
-                      {"rss_mb_early", early},        {"rss_mb_late", late},
+    // Flat memory: the live heap after the last round of every scene is no more than after the first
+    // (when each scene's art, sounds and templates are in the caches), give or take 4 MB or 5 %.
+    // One round alone is not judged.
+    std::string memory = "one round: not judged";
+    bool flat = true;
+    if (heapAtRoundEnd.size() >= 2) {
+        const double first = heapAtRoundEnd.front(), last = heapAtRoundEnd.back();
+        flat = last <= first + std::max(4.0, first * 0.05);
+        memory = flat ? "flat" : "growing";
+    }
+    std::cout << json{{"segments", segments},
+                      {"rounds", heapAtRoundEnd.size()},
+                      {"simulated_hours", simulated / 3600.0},
+                      {"heap_mb_by_round", heapAtRoundEnd},
                       {"rss_mb_peak", *std::max_element(rss.begin(), rss.end())},
-                      {"memory", flat ? "flat" : "growing"}}.dump()
+                      {"memory", memory}}
+                     .dump()
               << std::endl;
     Prefs::Close();
     std::error_code ec;
