@@ -366,7 +366,10 @@ int RunReplay(const CommandLine& cl, const char* argv0) {
     if (!runtime.scenes.LoadBuildList()) return 1;
     Random::InitState(start.seed);
     if (start.stage) game::CommonDefine::SetCurrentStage(*start.stage);
-    // As a run of the game starts: the app-wide services first, in the language the play had.
+    // As a run of the game starts: the platform services of the kind the play had, then the app-wide
+    // services, in the language the play had.
+    game::LocalServices services(runtime.world,
+                                 start.window ? game::LocalServices::Kind::Desktop : game::LocalServices::Kind::Headless);
     game::AdsvertMachine::CreateSelf();
     if (!start.language.empty()) Localization::SetLanguage(start.language);
     // A play recorded in a window measured its labels with the real fonts and drew every frame.

@@ -54,6 +54,7 @@
 #include "engine/ui/Localization.h"
 #include "game/autoplay/StageRun.h"
 #include "game/services/AdsvertMachine.h"
+#include "game/services/LocalServices.h"
 #include "game/stage/SingletonRegistry.h"
 #include "game/state/CommonDefine.h"
 
@@ -191,6 +192,8 @@ std::optional<std::string> RunSegment(Segment& seg, const Options& o, const std:
     const long long frames = static_cast<long long>(o.segmentMinutes * 60.0 * 60.0);
     // As a run of the game starts: seeded, then the app-wide services, before the first scene.
     Random::InitState(seg.seed);
+    // Gone before the runtime whose world it hooks into.
+    std::optional<game::LocalServices> services(std::in_place, rt->world, game::LocalServices::Kind::Headless);
     game::AdsvertMachine::CreateSelf();
     std::optional<std::string> fault;
 
@@ -243,6 +246,7 @@ std::optional<std::string> RunSegment(Segment& seg, const Options& o, const std:
         return "after the segment: " + std::to_string(rt->world.routines().RunningCount()) + " routines, " +
                std::to_string(rt->tweens.Count()) + " tweens and " + std::to_string(rt->world.behaviourCount()) +
                " behaviours left with every object gone";
+    services.reset();
     rt.reset();
     game::SingletonRegistry::ResetAll();
     return std::nullopt;
