@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the menu scenes and their resources: the title ("Title"), the stage select ("SelectScene"),
-the global interface with the shop ("UIGlobal") and the prefabs they share.
+the shop inside the global interface ("UIGlobal", whose other parts belong to the services and are kept as
+they are) and the prefabs the menus share.
 
 The JSON files under assets/ are what the game loads; this script is where their layout is kept. Edit the
 layout here and run it again (python3 tools/scenes/menu_scenes.py) rather than editing the files by hand.
@@ -531,12 +532,33 @@ def ui_global():
     ], children=[shop])
 
 
+def merged_ui_global():
+    """The global interface is shared with the services (house video, consent, rating, leaderboard): only
+    the holder's own components and the shop are written here; every other part stays as it is."""
+    ours = ui_global()
+    path = os.path.join(ASSETS, "Resources", "UIGlobal.json")
+    if not os.path.exists(path):
+        return ours
+    with open(path, encoding="utf-8") as f:
+        current = json.load(f)
+    ours_by_type = {c["type"]: c for c in ours["components"]}
+    components = [ours_by_type.pop(c["type"], c) for c in current.get("components", [])]
+    components += list(ours_by_type.values())
+    shop = ours["children"][0]
+    children = [shop if c.get("name") == shop["name"] else c for c in current.get("children", [])]
+    if not any(c.get("name") == shop["name"] for c in children):
+        children.insert(0, shop)
+    current["components"] = components
+    current["children"] = children
+    return current
+
+
 def main():
     write("Resources/Prefaps/UI/StageButton.json", stage_button_prefab())
     write("Resources/Prefaps/UI/StagePreview.json", stage_preview_prefab())
     write("Scenes/Title.json", title_scene())
     write("Scenes/SelectScene.json", select_scene())
-    write("Resources/UIGlobal.json", ui_global())
+    write("Resources/UIGlobal.json", merged_ui_global())
     return 0
 
 

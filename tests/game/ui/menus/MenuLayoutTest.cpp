@@ -166,7 +166,8 @@ TEST_F(MenuLayoutTest, EveryMenuControlCanBeReachedByTheKeys) {
         for (const auto* toggle : SceneRoot().GetComponentsInChildren<engine::UIToggle>(true))
             EXPECT_NE(toggle->GetComponent<engine::UIKeyNavigation>(), nullptr) << toggle->gameObject().path();
     }
-    for (const auto* button : Shop().GetComponentsInChildren<engine::UIButton>(true))
+    // The global interface: the shop and every panel beside it (video, consent, rating, leaderboard).
+    for (const auto* button : global->GetComponentsInChildren<engine::UIButton>(true))
         EXPECT_NE(button->GetComponent<engine::UIKeyNavigation>(), nullptr) << button->gameObject().path();
 }
 
