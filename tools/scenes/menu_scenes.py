@@ -369,21 +369,24 @@ def round_button(name, pos, art, binding, size=96, depth=5):
 
 
 def play_popup():
+    # The body shrinks on tablets, where the popup would otherwise reach the screen's sides.
     return node("PlayPopup", active=False, components=[
         {"type": "UIPanel", "depth": 20},
         {"type": "PlayPopup"},
     ], children=[
         backdrop(),
-        frame(820, 640),
-        node("Content", children=stage_previews()),
-        node("TimeAdd", (0, -160), [
-            label("New Time Added: 00:00", 32, 600, 40, 4, color="#E8590CFF", outline=False),
+        node("Body", components=[notch("ScaleDowniPad", 0)], children=[
+            frame(820, 640),
+            node("Content", children=stage_previews()),
+            node("TimeAdd", (0, -160), [
+                label("New Time Added: 00:00", 32, 600, 40, 4, color="#E8590CFF", outline=False),
+            ]),
+            wide_button("BtnPlay", (0, -240), "ButtonPlay", "", bind(MANAGER, "ContinueTouched"), w=250, h=96,
+                        starts=True),
+            round_button("BtnPrevious", (-340, 82), "ButtonPrev", bind(MANAGER, "PreviousStageTouched")),
+            round_button("BtnNext", (340, 82), "ButtonNext", bind(MANAGER, "NextStageTouched")),
+            round_button("BtnClose", (384, 292), "ButtonClose", bind(MANAGER, "ClosePlayPopup"), size=88),
         ]),
-        wide_button("BtnPlay", (0, -240), "ButtonPlay", "", bind(MANAGER, "ContinueTouched"), w=250, h=96,
-                    starts=True),
-        round_button("BtnPrevious", (-340, 82), "ButtonPrev", bind(MANAGER, "PreviousStageTouched")),
-        round_button("BtnNext", (340, 82), "ButtonNext", bind(MANAGER, "NextStageTouched")),
-        round_button("BtnClose", (384, 292), "ButtonClose", bind(MANAGER, "ClosePlayPopup"), size=88),
     ])
 
 
@@ -393,7 +396,8 @@ def reset_panel():
         {"type": "PopupAnimation", "_BlackFrame": "Backdrop", "_Content": "Body"},
     ], children=[
         backdrop(),
-        node("Body", children=[
+        # The popup pops the body; the fit inside it shrinks on tablets, so the two never fight over a scale.
+        node("Body", children=[node("Fit", components=[notch("ScaleDowniPad", 0)], children=[
             frame(760, 400),
             title_text("START AGAIN?", 128, size=50),
             node("Text", (0, 30), [label("This mode starts again from stage 1.\n"
@@ -403,7 +407,7 @@ def reset_panel():
                         w=240, h=88),
             wide_button("BtnDecline", (150, -108), "ButtonTimeAttack", "KEEP", bind(MANAGER, "DecineResetTouched"),
                         w=240, h=88, starts=True),
-        ]),
+        ])]),
     ])
 
 
@@ -421,14 +425,14 @@ def select_scene():
         node("SelectManager", components=[{
             "type": "SelectManager",
             "_playPopupPanel": "/UIRoot/PlayPopup:UIPanel",
-            "_popupContent": "/UIRoot/PlayPopup/Content",
+            "_popupContent": "/UIRoot/PlayPopup/Body/Content",
             "_buttonsPreviousPage": None,
             "_buttonsNextPage": None,
             "_btnContinue": "/UIRoot/BottomRight/BtnContinue",
             "_lblCommingSoon": "/UIRoot/ComingSoon:UILabel",
             "_listMockFish": ["/UIRoot/BottomLeft/MockFish/Fish_%d:UISprite" % i for i in range(4)],
             "_lblTimeRemain": "/UIRoot/TimeRemain:UILabel",
-            "_lblTimeAdd": "/UIRoot/PlayPopup/TimeAdd:UILabel",
+            "_lblTimeAdd": "/UIRoot/PlayPopup/Body/TimeAdd:UILabel",
             "_btnResetData": "/UIRoot/BottomRight/BtnReset",
             "_panelResetData": "/UIRoot/ResetPanel",
         }]),
@@ -488,17 +492,17 @@ def ui_global():
         backdrop("C8"),
         node("Body", children=[
             frame(720, 520),
-            node("Ribbon", (0, 246), [
+            node("Ribbon", (0, 262), [
                 sprite("UI/ShopRibbon", 440, 118, depth=3),
                 {"type": "UIAnimationElement", "_Duration": 0.3, "_DurationOut": 0.15,
-                 "_FromPos": [0, 430, 0], "_ToPos": [0, 246, 0]},
+                 "_FromPos": [0, 440, 0], "_ToPos": [0, 262, 0]},
             ], [node("Caption", (0, 8), [label("SHOP", 48, 300, 56, 4)])]),
-            node("CoinCounter", (200, 168), children=[
+            node("CoinCounter", (-20, 150), children=[
                 node("Back", (40, 0), [sprite("UI/Button", 226, 68, depth=2, color="#0B2545B0")]),
                 node("Icon", (-48, 0), [sprite("UI/Coin", 60, 60, depth=4)]),
                 node("Label", (50, 0), [label("0", 40, 130, 50, 4, align="Left"), {"type": "LabelCoin"}]),
             ]),
-            node("Offer", (-20, 36), [
+            node("Offer", (-20, 6), [
                 {"type": "UIWidget", "width": 10, "height": 10},
                 {"type": "UIAnimationElement", "_Type": "Fade", "_Duration": 0.3, "_DurationOut": 0.15,
                  "_FromPos": [0, 0, 0], "_ToPos": [1, 0, 0]},
@@ -508,12 +512,12 @@ def ui_global():
                 node("Hint", (110, -48), [label("for one video", 30, 260, 40, 4)]),
                 node("CoinSpawn", (-110, 10)),
             ]),
-            node("BtnWatchVideo", (0, -170), [
+            node("BtnWatchVideo", (0, -182), [
                 sprite("UI/Button", 330, 110, depth=3, touch=True),
                 button(bind("../..:UIShopManager", "WatchVideoTouched")),
                 nav(starts=True),
                 {"type": "UIAnimationElement", "_Duration": 0.3, "_DurationOut": 0.15,
-                 "_FromPos": [0, -440, 0], "_ToPos": [0, -170, 0]},
+                 "_FromPos": [0, -450, 0], "_ToPos": [0, -182, 0]},
             ], [
                 node("Icon", (-102, 2), [sprite("UI/IconVideo", 92, 79, depth=4)]),
                 node("Caption", (42, 0), [label("WATCH", 40, 190, 50, 4)]),

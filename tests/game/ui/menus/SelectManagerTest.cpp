@@ -44,7 +44,7 @@ protected:
     std::vector<int> PreviewsShown() const {
         std::vector<int> out;
         for (int s = 1; s <= CommonDefine::Max_Stage; ++s)
-            if (At("PlayPopup/Content/Preview_" + std::to_string(s)).activeSelf()) out.push_back(s);
+            if (At("PlayPopup/Body/Content/Preview_" + std::to_string(s)).activeSelf()) out.push_back(s);
         return out;
     }
     bool PopupShown() const { return At("PlayPopup").activeSelf(); }
@@ -218,17 +218,17 @@ TEST_F(SelectManagerTest, TimeAttackShowsTheCarriedClockAndWhatEachStageAdds) {
     EXPECT_EQ(Text("TimeRemain"), "Total Time Clock: 02:05");
     Seconds(2.f);
     ASSERT_EQ(PreviewsShown(), std::vector<int>{6});
-    EXPECT_TRUE(At("PlayPopup/TimeAdd").activeSelf());
-    EXPECT_EQ(Text("PlayPopup/TimeAdd"), "New Time Added: 01:00");
+    EXPECT_TRUE(At("PlayPopup/Body/TimeAdd").activeSelf());
+    EXPECT_EQ(Text("PlayPopup/Body/TimeAdd"), "New Time Added: 01:00");
     select.PreviousStageTouched();
-    EXPECT_EQ(Text("PlayPopup/TimeAdd"), "New Time Added: 01:15") << "the label follows the stage on show";
+    EXPECT_EQ(Text("PlayPopup/Body/TimeAdd"), "New Time Added: 01:15") << "the label follows the stage on show";
 }
 
 TEST_F(SelectManagerTest, NormalPlayHidesTheClock) {
     engine::Prefs::SetFloat("Time_Attack_Mode_Remain", 125.f);
     Select();
     EXPECT_FALSE(At("TimeRemain").activeSelf());
-    EXPECT_FALSE(At("PlayPopup/TimeAdd").activeSelf());
+    EXPECT_FALSE(At("PlayPopup/Body/TimeAdd").activeSelf());
 }
 
 TEST_F(SelectManagerTest, PlayNeedsTheNetworkAndGoesToTheModesStageScene) {

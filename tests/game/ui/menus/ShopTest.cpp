@@ -39,7 +39,7 @@ TEST_F(ShopTest, OpensFromTheSelectScreenWithItsPiecesInPlace) {
     EXPECT_EQ(facade->events, std::vector<std::string>{"Shop_Show"});
     EXPECT_FLOAT_EQ(shop._BtnWatchVideo->localPosition().x, 0.f);
     EXPECT_FALSE(Shop().GetComponent<game::UIAnimation>()->IsHide);
-    EXPECT_NEAR(Shop().transform().Find("Body/Ribbon")->localPosition().y, 246.f, 0.01f);
+    EXPECT_NEAR(Shop().transform().Find("Body/Ribbon")->localPosition().y, 262.f, 0.01f);
     EXPECT_TRUE(Shop().transform().Find("Body/BtnWatchVideo")->gameObject().activeSelf());
 }
 
