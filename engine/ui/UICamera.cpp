@@ -292,6 +292,24 @@ void UICamera::SendTap(glm::vec2 screen) {
     s.dispatching = before;
 }
 
+void UICamera::LetGoOfEveryTouch() {
+    if (_touches.empty()) return;
+    Shared& s = S();
+    UICamera* before = s.dispatching;
+    UITouch* beforeTouch = s.touch;
+    s.dispatching = this;
+    // Taken out first: a handler may switch this camera off again while it hears of its touch.
+    std::map<int, UITouch> held = std::move(_touches);
+    _touches.clear();
+    for (auto& [id, t] : held) {
+        s.touch = &t;
+        Release(t, true);
+        s.lastTouch = t;
+    }
+    s.touch = beforeTouch;
+    s.dispatching = before;
+}
+
 void UICamera::ProcessTouches() {
     if (current() != this) return;
     Shared& s = S();
@@ -304,6 +322,9 @@ void UICamera::ProcessTouches() {
         }
     } done{s};
 
+    // A handler may switch this camera off (a tap that starts a scene change): the touches are then let go
+    // of once the one being handled is done, never while the list of touches is being walked.
+    _dispatchingTouches = true;
     std::set<int> seen;
     std::vector<int> finished;
     for (const Touch& in : Input::touches()) {
@@ -322,24 +343,32 @@ void UICamera::ProcessTouches() {
         } else {
             Move(t);
         }
-        if (lifting) {
+        if (lifting && !_letGoAfterDispatch) {
             Release(t, in.phase == TouchPhase::Canceled);
             finished.push_back(in.fingerId);
         }
         s.lastTouch = t;
         s.touch = nullptr;
+        if (_letGoAfterDispatch) break;
     }
     // A touch that vanished without lifting (input was reset) is let go of, without a click.
-    for (auto& [id, t] : _touches)
-        if (!seen.count(id)) {
-            s.touch = &t;
-            Release(t, true);
-            s.lastTouch = t;
-            s.touch = nullptr;
-            finished.push_back(id);
-        }
+    if (!_letGoAfterDispatch)
+        for (auto& [id, t] : _touches)
+            if (!seen.count(id)) {
+                s.touch = &t;
+                Release(t, true);
+                s.lastTouch = t;
+                s.touch = nullptr;
+                finished.push_back(id);
+            }
     for (int id : finished) _touches.erase(id);
     s.touch = nullptr;
+    _dispatchingTouches = false;
+    if (_letGoAfterDispatch) {
+        _letGoAfterDispatch = false;
+        LetGoOfEveryTouch();
+        return;
+    }
     UINavigation::Step(*this);
 }
 
@@ -351,18 +380,12 @@ void UICamera::OnEnable() {
 
 void UICamera::OnDisable() {
     Shared& s = S();
-    // Touches held now are let go of, so nothing stays pressed.
-    if (!_touches.empty()) {
-        UICamera* before = s.dispatching;
-        s.dispatching = this;
-        for (auto& [id, t] : _touches) {
-            s.touch = &t;
-            Release(t, true);
-            s.lastTouch = t;
-        }
-        s.touch = nullptr;
-        s.dispatching = before;
-        _touches.clear();
+    // Touches held now are let go of, so nothing stays pressed: at once, or, when a handler of this very
+    // camera's dispatch switched it off, as soon as that handler is done.
+    if (_dispatchingTouches) {
+        _letGoAfterDispatch = true;
+    } else {
+        LetGoOfEveryTouch();
     }
     std::erase(s.enabled, this);
     if (_world) _world->RemoveHook(_hook);

@@ -129,8 +129,12 @@ private:
     void Move(UITouch& touch);
     void Release(UITouch& touch, bool canceled);
     GameObject* TargetOf(const Hit& hit) const;
+    // Every held touch gets its release, as a cancelled one (no click).
+    void LetGoOfEveryTouch();
 
     std::map<int, UITouch> _touches;
+    bool _dispatchingTouches = false;
+    bool _letGoAfterDispatch = false;
     World* _world = nullptr;
     int _hook = 0;
 };

@@ -163,6 +163,33 @@ TEST_F(TouchTest, CancelledTouchReleasesWithoutClick) {
     EXPECT_EQ(a->log, (Log{"press", "release"}));
 }
 
+// A tap that starts a scene change switches the interface's camera off from inside its own click.
+class SwitchesTheCameraOff : public Behaviour, public UIEventHandler {
+public:
+    UICamera* camera = nullptr;
+    void OnClick() override { camera->SetEnabled(false); }
+};
+
+TEST_F(TouchTest, AClickThatSwitchesTheCameraOffLetsTheOtherFingersGoWithoutAClick) {
+    a->gameObject().AddComponent<SwitchesTheCameraOff>()->camera = camera;
+    const glm::vec2 pa = Px(-200, 0), pb = Px(200, 0);
+    input.FingerDown(1, pa.x, pa.y);
+    input.FingerDown(2, pb.x, pb.y);
+    Frames();
+    input.FingerUp(1, pa.x, pa.y);
+    Frames();
+    EXPECT_FALSE(camera->enabled());
+    EXPECT_EQ(a->log, (Log{"press", "release", "click"}));
+    EXPECT_EQ(b->log, (Log{"press", "release"})) << "let go of, once, and never clicked";
+    input.FingerUp(2, pb.x, pb.y);
+    Frames(2);
+    EXPECT_EQ(b->log, (Log{"press", "release"}));
+
+    camera->SetEnabled(true);
+    Tap(pb);
+    EXPECT_EQ(b->log, (Log{"press", "release", "press", "release", "click"})) << "and it takes taps again";
+}
+
 TEST_F(TouchTest, OnlyEnabledHandlersHear) {
     auto* second = a->gameObject().AddComponent<Recorder>();
     second->SetEnabled(false);
