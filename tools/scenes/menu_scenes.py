@@ -106,6 +106,11 @@ def nav(starts=False, **neighbours):
     return c
 
 
+def back_key(target, method):
+    """What the back key (Escape) does while this object is enabled: the newest such panel acts first."""
+    return {"type": "BackButtonHandle", "Event": [bind(target, method)]}
+
+
 def anchor(side):
     return {"type": "UIAnchor", "side": side}
 
@@ -192,6 +197,7 @@ def title_scene():
     option_panel = node("OptionPanel", active=False, components=[
         {"type": "UIPanel", "depth": 20},
         {"type": "PopupAnimation", "_BlackFrame": "Backdrop", "_Content": "Body"},
+        back_key(manager, "CloseOptionTouched"),
     ], children=[
         backdrop(),
         node("Body", children=[
@@ -373,6 +379,7 @@ def play_popup():
     return node("PlayPopup", active=False, components=[
         {"type": "UIPanel", "depth": 20},
         {"type": "PlayPopup"},
+        back_key(MANAGER, "ClosePlayPopup"),
     ], children=[
         backdrop(),
         node("Body", components=[notch("ScaleDowniPad", 0)], children=[
@@ -394,6 +401,7 @@ def reset_panel():
     return node("ResetPanel", active=False, components=[
         {"type": "UIPanel", "depth": 30},
         {"type": "PopupAnimation", "_BlackFrame": "Backdrop", "_Content": "Body"},
+        back_key(MANAGER, "DecineResetTouched"),
     ], children=[
         backdrop(),
         # The popup pops the body; the fit inside it shrinks on tablets, so the two never fight over a scale.
@@ -435,7 +443,9 @@ def select_scene():
             "_lblTimeAdd": "/UIRoot/PlayPopup/Body/TimeAdd:UILabel",
             "_btnResetData": "/UIRoot/BottomRight/BtnReset",
             "_panelResetData": "/UIRoot/ResetPanel",
-        }]),
+        },
+            # With no panel open, the back key leads home to the title.
+            back_key(MANAGER, "BackToMenuTouched")]),
         node("Title", (0, 332), [label("SELECT STAGE", 52, 600, 62, 4)]),
         node("TimeRemain", (18, 288), [label("Total Time Clock: 00:00", 30, 420, 38, 4, color="#FFD84AFF")], [
             node("Icon", (-186, 2), [sprite("UI/TimerIcon", 32, 36, depth=5)]),
@@ -488,6 +498,7 @@ def ui_global():
         {"type": "PopupAnimation", "_BlackFrame": "Backdrop", "_Content": "Body"},
         {"type": "UICoinRewardAnimation", "_CoinPrefab": "CoinTemplate", "_SpawnPos": "Body/Offer/CoinSpawn",
          "_DesiredPos": "Body/CoinCounter/Icon", "ShouldClose": False},
+        back_key(".:UIShopManager", "BackTouched"),
     ], children=[
         backdrop("C8"),
         node("Body", children=[

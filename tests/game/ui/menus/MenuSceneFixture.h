@@ -17,6 +17,8 @@
 #include "engine/core/Instantiate.h"
 #include "engine/core/Trace.h"
 #include "engine/core/Transform.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScriptedInput.h"
 #include "engine/platform/NetworkReachability.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/Resources.h"
@@ -55,6 +57,8 @@ protected:
         engine::Debug::TakeLines();
     }
     void TearDown() override {
+        input.ReleaseAll();
+        engine::Input::Reset();
         _rt.reset();
         engine::NetworkReachability::SetOverride(std::nullopt);
         engine::UINavigation::Reset();
@@ -83,6 +87,13 @@ protected:
         _rt->StepFrames(1);
         engine::Trace::Clear();
     }
+    // A key pressed and let go, a frame each.
+    void Key(engine::Key key) {
+        input.KeyDown(key);
+        Frames(1);
+        input.KeyUp(key);
+        Frames(1);
+    }
     void Seconds(float s) { _rt->StepFrames(static_cast<int>(s * 60.f + 0.5f)); }
     void Frames(int n) { _rt->StepFrames(n); }
 
@@ -107,6 +118,7 @@ protected:
 
     TempFolder _folder;
     std::unique_ptr<engine::Runtime> _rt = std::make_unique<engine::Runtime>();
+    engine::ScriptedInput input;
     FakeFacade* facade = nullptr;
     FakeTransition* transition = nullptr;
     engine::GameObject* global = nullptr;
