@@ -40,6 +40,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/Random.h"
+#include "engine/core/Trace.h"
 #include "engine/core/World.h"
 #include "engine/driver/PlayRecord.h"
 #include "engine/input/Input.h"
@@ -249,6 +250,10 @@ std::optional<std::string> RunSegment(Segment& seg, const Options& o, const std:
     services.reset();
     rt.reset();
     game::SingletonRegistry::ResetAll();
+    // The log's and the traces' in-memory copies are bounded but fill over hours; empty them so the
+    // heap measured after a segment is what the game itself still holds.
+    Debug::TakeLines();
+    Trace::Clear();
     return std::nullopt;
 }
 
