@@ -7,6 +7,7 @@
 
 #include "engine/core/Reflection.h"
 #include "engine/core/JsonText.h"
+#include "engine/core/NumberText.h"
 
 namespace engine {
 
@@ -115,14 +116,7 @@ std::string IntegerName(bool isSigned, std::size_t bytes) {
     return std::string(isSigned ? "int" : "uint") + std::to_string(bytes * 8);
 }
 
-double Shortest(float value) {
-    if (!std::isfinite(value)) return static_cast<double>(value);
-    char buffer[32];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
-    double d = static_cast<double>(value);
-    if (written.ec == std::errc()) std::from_chars(buffer, written.ptr, d);
-    return d;
-}
+double Shortest(float value) { return ShortestDouble(value); }
 
 Result<std::size_t> ParseIndex(std::string_view key, std::size_t size) {
     std::size_t i = 0;

@@ -7,6 +7,31 @@
 
 namespace engine {
 
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+// A page without threads (one served without cross-origin isolation, as a phone on the local network
+// gets it): the job runs at once on the calling thread, the answer still arriving through the same
+// hand-over.
+ServiceWorker::ServiceWorker() = default;
+ServiceWorker::~ServiceWorker() { _stop = true; }
+
+void ServiceWorker::RunAndWait(const std::function<void()>& job) {
+    if (!job || _stop) return;
+    _job = &job;
+    Loop();
+}
+
+void ServiceWorker::Loop() {
+    const std::function<void()>* job = _job;
+    _job = nullptr;
+    try {
+        (*job)();
+    } catch (const std::exception& e) {
+        Debug::LogError(std::string("service worker: a job threw: ") + e.what());
+    } catch (...) {
+        Debug::LogError("service worker: a job threw");
+    }
+}
+#else
 ServiceWorker::ServiceWorker() : _thread([this] { Loop(); }) {}
 
 ServiceWorker::~ServiceWorker() {
@@ -49,5 +74,7 @@ void ServiceWorker::Loop() {
         if (_stop) return;
     }
 }
+
+#endif
 
 }  // namespace engine

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/Debug.h"
+#include "engine/core/NumberText.h"
 #include "engine/scene/Resources.h"
 
 namespace engine {
@@ -54,13 +55,11 @@ std::string_view Trim(std::string_view s) {
 
 // A number at the start of `s`; `s` is left at what follows it.
 std::optional<double> TakeNumber(std::string_view& s) {
-    double v = 0.0;
-    const char* begin = s.data();
-    if (!s.empty() && s.front() == '+') ++begin;  // from_chars takes no leading plus
-    const auto [end, ec] = std::from_chars(begin, s.data() + s.size(), v);
-    if (ec != std::errc() || !std::isfinite(v)) return std::nullopt;
-    s.remove_prefix(static_cast<std::size_t>(end - s.data()));
-    return v;
+    const std::size_t plus = !s.empty() && s.front() == '+' ? 1 : 0;  // the parse takes no leading plus
+    const auto parsed = ParseLeadingDouble(s.substr(plus));
+    if (!parsed || !std::isfinite(parsed->value)) return std::nullopt;
+    s.remove_prefix(plus + parsed->length);
+    return parsed->value;
 }
 
 // A width or height in pixels, or nothing when it is missing, relative (%, em, ex) or not positive.

@@ -20,7 +20,8 @@
 #include "engine/backend/sdl/SdlOffscreen.h"
 #include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/backend/sdl/SdlTextures.h"
-#include "engine/backend/sdl/SoftwareRaster.h"
+#include "engine/backend/raster/SoftwareRaster.h"
+#include "engine/backend/sdl/SdlRaster.h"
 #include "tests/backend/BackendFixture.h"
 
 using namespace engine;
@@ -34,6 +35,32 @@ struct SurfaceDeleter {
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
 using Surface = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+// Our raster driven with SDL's own rectangles, colours and vertices, as the SDL renderer drives it, so
+// each case draws the same calls both ways.
+class Raster {
+public:
+    explicit Raster(SDL_Surface* target) : _raster(sdlraster::Of(target)) {}
+    void Clear(const SDL_Color& c) { _raster.Clear(sdlraster::Of(c)); }
+    void SetClip(const SDL_Rect* clip) {
+        const raster::Rect r = clip ? sdlraster::Of(*clip) : raster::Rect{};
+        _raster.SetClip(clip ? &r : nullptr);
+    }
+    void FillRect(const SDL_FRect& dst, const SDL_Color& c) { _raster.FillRect(sdlraster::Of(dst), sdlraster::Of(c)); }
+    void Copy(const SoftwareRaster::Image& image, const SDL_Rect& src, const SDL_FRect& dst, double angle, int flip,
+              const SDL_Color& modulate, bool blend, bool smooth) {
+        _raster.Copy(image, sdlraster::Of(src), sdlraster::Of(dst), angle, sdlraster::Of(static_cast<SDL_RendererFlip>(flip)),
+                     sdlraster::Of(modulate), blend, smooth);
+    }
+    void Geometry(const SoftwareRaster::Image* image, const SDL_Vertex* vertices, int count, const int* indices, int indexCount) {
+        std::vector<raster::Vertex> v;
+        sdlraster::Of(vertices, count, v);
+        _raster.Geometry(image, v.data(), count, indices, indexCount);
+    }
+
+private:
+    SoftwareRaster _raster;
+};
 
 Surface MakeSurface(int w, int h) { return Surface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)); }
 
@@ -89,7 +116,7 @@ struct Picture {
     bool opaque = false;
 
     explicit Picture(Look look) : straight(MakePicture(look)), opaque(look == Look::Opaque) {
-        premultiplied = SoftwareRaster::Premultiply(straight.get());
+        premultiplied = sdlraster::Premultiply(straight.get());
         runs = SoftwareRaster::FindRuns(premultiplied.data(), straight->w, straight->h);
     }
     SoftwareRaster::Image image(bool withRuns = true) const {
@@ -202,7 +229,7 @@ void DrawWithSdl(const Case& c, SDL_Surface* target) {
 }
 
 void DrawWithRaster(const Case& c, SDL_Surface* target) {
-    SoftwareRaster raster(target);
+    Raster raster(target);
     raster.SetClip(c.clip ? &*c.clip : nullptr);
     std::optional<Picture> pic;
     if (c.look) pic.emplace(*c.look);
@@ -375,7 +402,7 @@ TEST_F(SoftwareRasterTest, DrawsLikeSdlsSoftwareRenderer) {
 // centres are in [a, b): SDL's renderer cuts fractions off instead, which the cases above avoid.
 TEST_F(SoftwareRasterTest, FractionalRectanglesCoverThePixelsWhoseCentresTheyCover) {
     Surface s = MakeSurface(8, 4);
-    SoftwareRaster raster(s.get());
+    Raster raster(s.get());
     raster.Clear({0, 0, 0, 255});
     raster.FillRect({1.4f, 0.f, 2.2f, 4.f}, {255, 255, 255, 255});  // centres 1.5, 2.5, 3.5 are inside
     raster.FillRect({5.6f, 0.f, 0.8f, 4.f}, {255, 255, 255, 255});  // no centre inside
@@ -400,7 +427,7 @@ TEST_F(SoftwareRasterTest, TexturedTrianglesDrawWhatTheCopyDraws) {
         Surface copied = MakeSurface(kW, kH), meshed = MakeSurface(kW, kH);
         PaintBackdrop(copied.get());
         PaintBackdrop(meshed.get());
-        SoftwareRaster(copied.get()).Copy(pic.image(), {0, 0, 16, 12}, t.dst, t.degrees, SDL_FLIP_NONE, tint, true, false);
+        Raster(copied.get()).Copy(pic.image(), {0, 0, 16, 12}, t.dst, t.degrees, SDL_FLIP_NONE, tint, true, false);
         // The rectangle's corners, turned clockwise about its middle.
         const double rad = t.degrees * 3.14159265358979323846 / 180.0;
         const float cx = t.dst.x + t.dst.w / 2, cy = t.dst.y + t.dst.h / 2;
@@ -413,7 +440,7 @@ TEST_F(SoftwareRasterTest, TexturedTrianglesDrawWhatTheCopyDraws) {
         const SDL_Vertex quad[4] = {corner(-hw, -hh, 0, 0), corner(hw, -hh, 1, 0), corner(hw, hh, 1, 1), corner(-hw, hh, 0, 1)};
         const int indices[6] = {0, 1, 2, 0, 2, 3};
         const SoftwareRaster::Image image = pic.image();
-        SoftwareRaster(meshed.get()).Geometry(&image, quad, 4, indices, 6);
+        Raster(meshed.get()).Geometry(&image, quad, 4, indices, 6);
         const Comparison got = Compare(copied.get(), meshed.get(), nullptr, 2, 0);
         EXPECT_LE(got.mismatched, t.mismatches) << got.firstOff;
     }
@@ -436,8 +463,8 @@ TEST_F(SoftwareRasterTest, RunsOnlySpeedCopiesUp) {
         Surface with = MakeSurface(kW, kH), without = MakeSurface(kW, kH);
         PaintBackdrop(with.get());
         PaintBackdrop(without.get());
-        SoftwareRaster(with.get()).Copy(pic.image(true), {0, 0, 16, 12}, w.dst, 0.0, w.flip, w.colour, true, false);
-        SoftwareRaster(without.get()).Copy(pic.image(false), {0, 0, 16, 12}, w.dst, 0.0, w.flip, w.colour, true, false);
+        Raster(with.get()).Copy(pic.image(true), {0, 0, 16, 12}, w.dst, 0.0, w.flip, w.colour, true, false);
+        Raster(without.get()).Copy(pic.image(false), {0, 0, 16, 12}, w.dst, 0.0, w.flip, w.colour, true, false);
         EXPECT_TRUE(Same(with.get(), without.get()));
     }
 }
@@ -479,7 +506,7 @@ TEST_F(SoftwareRasterTest, DrawingOffTheSurfaceOrOfNothingLeavesItAlone) {
         Surface s = MakeSurface(kW, kH), before = MakeSurface(kW, kH);
         PaintBackdrop(s.get());
         PaintBackdrop(before.get());
-        SoftwareRaster raster(s.get());
+        Raster raster(s.get());
         raster.Copy(image, c.src, c.dst, c.angle, SDL_FLIP_NONE, white, true, c.smooth);
         raster.Copy(image, c.src, c.dst, c.angle, SDL_FLIP_HORIZONTAL, {255, 0, 0, 200}, true, c.smooth);
         EXPECT_TRUE(Same(s.get(), before.get()));
@@ -507,7 +534,7 @@ TEST_F(SoftwareRasterTest, DrawingOffTheSurfaceOrOfNothingLeavesItAlone) {
         Surface s = MakeSurface(kW, kH), before = MakeSurface(kW, kH);
         PaintBackdrop(s.get());
         PaintBackdrop(before.get());
-        SoftwareRaster raster(s.get());
+        Raster raster(s.get());
         raster.SetClip(f.clip ? &*f.clip : nullptr);
         raster.FillRect(f.dst, f.colour);
         // Every clip here leaves out the picture's place at the corner as well.
@@ -531,8 +558,8 @@ TEST_F(SoftwareRasterTest, BadTrianglesAreLeftOutAndTheRestDrawn) {
         Surface want = MakeSurface(kW, kH), got = MakeSurface(kW, kH);
         PaintBackdrop(want.get());
         PaintBackdrop(got.get());
-        SoftwareRaster(want.get()).Geometry(textured ? &image : nullptr, vertices.data(), 5, good.data(), 6);
-        SoftwareRaster(got.get()).Geometry(textured ? &image : nullptr, vertices.data(), 5, bad.data(),
+        Raster(want.get()).Geometry(textured ? &image : nullptr, vertices.data(), 5, good.data(), 6);
+        Raster(got.get()).Geometry(textured ? &image : nullptr, vertices.data(), 5, bad.data(),
                                            static_cast<int>(bad.size()));
         EXPECT_TRUE(Same(want.get(), got.get()));
     }
@@ -540,7 +567,7 @@ TEST_F(SoftwareRasterTest, BadTrianglesAreLeftOutAndTheRestDrawn) {
     Surface s = MakeSurface(kW, kH), before = MakeSurface(kW, kH);
     PaintBackdrop(s.get());
     PaintBackdrop(before.get());
-    SoftwareRaster raster(s.get());
+    Raster raster(s.get());
     const SDL_Vertex flat[3] = {V(5, 5, red), V(20, 20, red), V(35, 35, red)};  // on one line
     raster.Geometry(nullptr, flat, 3, nullptr, 0);
     const SDL_Vertex point[3] = {V(9, 9, red), V(9, 9, red), V(9, 9, red)};
@@ -591,7 +618,7 @@ TEST_F(SoftwareRasterTest, TrianglesSharingEdgesCoverEachPixelOnce) {
     for (const Shape& shape : {Shape{"fan", fan, fanIndices}, Shape{"grid", grid, gridIndices}}) {
         SCOPED_TRACE(shape.what);
         Surface s = MakeSurface(kW, kH);
-        SoftwareRaster raster(s.get());
+        Raster raster(s.get());
         raster.Clear({0, 0, 0, 255});
         raster.Geometry(nullptr, shape.vertices.data(), static_cast<int>(shape.vertices.size()), shape.indices.data(),
                         static_cast<int>(shape.indices.size()));

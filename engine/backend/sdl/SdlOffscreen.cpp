@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "engine/backend/sdl/SdlRaster.h"
 #include "engine/render/RenderList.h"
 #include "engine/render/Screen.h"
 
@@ -34,7 +35,7 @@ Result<void> SdlOffscreen::Make(int width, int height) {
         Release();
         return Fail(std::string("cannot make a software renderer: ") + SDL_GetError());
     }
-    _raster = std::make_unique<SoftwareRaster>(_surface);
+    _raster = std::make_unique<SoftwareRaster>(sdlraster::Of(_surface));
     _renderer = std::make_unique<SdlRenderer>(_sdl, _options, _raster.get());
     return {};
 }

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/backend/sdl/SdlRenderer.h"
-#include "engine/backend/sdl/SoftwareRaster.h"
+#include "engine/backend/raster/SoftwareRaster.h"
 #include "engine/core/Result.h"
 
 struct SDL_Renderer;

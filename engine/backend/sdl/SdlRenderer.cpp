@@ -7,6 +7,7 @@
 #include <cmath>
 #include <optional>
 
+#include "engine/backend/sdl/SdlRaster.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Sprite.h"
 
@@ -149,6 +150,7 @@ struct SdlRenderer::Batch {
     std::vector<int> indices;
     std::optional<SDL_Rect> appliedClip;  // what the renderer has now
     std::vector<SDL_Vertex> scratch;      // one mesh's vertices, in output pixels
+    std::vector<raster::Vertex> rasterVertices;  // the batch's, for our raster
 };
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : SdlRenderer(renderer, Options{}) {}
@@ -181,10 +183,12 @@ void SdlRenderer::ForgetTextures() {
 void SdlRenderer::ApplyClip(const std::optional<SDL_Rect>& clip) {
     Batch& b = *_batch;
     if (SameClip(clip, b.appliedClip)) return;
-    if (_raster)
-        _raster->SetClip(clip ? &*clip : nullptr);
-    else
+    if (_raster) {
+        const raster::Rect r = clip ? sdlraster::Of(*clip) : raster::Rect{};
+        _raster->SetClip(clip ? &r : nullptr);
+    } else {
         SDL_RenderSetClipRect(_renderer, clip ? &*clip : nullptr);
+    }
     b.appliedClip = clip;
 }
 
@@ -195,9 +199,11 @@ void SdlRenderer::Flush() {
     if (_raster) {
         std::optional<SoftwareRaster::Image> image;
         if (b.texture) image = _textures.Pixels(b.texture);
-        if (image || !b.texture)
-            _raster->Geometry(image ? &*image : nullptr, b.vertices.data(), static_cast<int>(b.vertices.size()),
+        if (image || !b.texture) {
+            sdlraster::Of(b.vertices.data(), static_cast<int>(b.vertices.size()), b.rasterVertices);
+            _raster->Geometry(image ? &*image : nullptr, b.rasterVertices.data(), static_cast<int>(b.rasterVertices.size()),
                               b.indices.data(), static_cast<int>(b.indices.size()));
+        }
     } else if (b.texture) {
         // Vertex colours carry the tint here; a copy's modulation must not linger on the texture.
         SDL_SetTextureColorMod(b.texture, 255, 255, 255);
@@ -246,7 +252,7 @@ bool SdlRenderer::DrawQuad(const SDL_Vertex* quad, const Sprite* sprite, float s
     ApplyClip(clip);
     if (!texture) {
         if (_raster) {
-            _raster->FillRect(r->dst, r->color);
+            _raster->FillRect(sdlraster::Of(r->dst), sdlraster::Of(r->color));
         } else {
             SDL_SetRenderDrawColor(_renderer, r->color.r, r->color.g, r->color.b, r->color.a);
             SDL_RenderFillRectF(_renderer, &r->dst);
@@ -272,7 +278,8 @@ bool SdlRenderer::DrawQuad(const SDL_Vertex* quad, const Sprite* sprite, float s
         // Our raster tints and mirrors as it draws, from the texture's own pixels (shared by every
         // copy of it, so they stay in the processor's cache).
         if (const auto pixels = _textures.Pixels(texture))
-            _raster->Copy(*pixels, *src, dst, r->angle, r->flip, c, !opaque, !nearest);
+            _raster->Copy(*pixels, sdlraster::Of(*src), sdlraster::Of(dst), r->angle,
+                          sdlraster::Of(static_cast<SDL_RendererFlip>(r->flip)), sdlraster::Of(c), !opaque, !nearest);
         ++_stats.copies;
         return true;
     }
@@ -341,7 +348,7 @@ void SdlRenderer::Draw(const RenderList& list) {
     const SDL_Color clear = ToSdl(list.clearColor);
     if (_raster) {
         _raster->SetClip(nullptr);
-        _raster->Clear(clear);
+        _raster->Clear(sdlraster::Of(clear));
     } else {
         SDL_RenderSetClipRect(_renderer, nullptr);
         SDL_SetRenderDrawColor(_renderer, clear.r, clear.g, clear.b, clear.a);
@@ -446,8 +453,9 @@ void SdlRenderer::Draw(const RenderList& list) {
         dst.y = cmd.text.middle ? anchor.y - h * 0.5f : anchor.y - margin;
         if (_raster) {
             if (!e.pixels.empty())
-                _raster->Copy({e.pixels.data(), e.width, e.height, false, &e.runs}, {0, 0, e.width, e.height}, dst, 0.0,
-                              SDL_FLIP_NONE, {255, 255, 255, Byte(cmd.text.color.a)}, true, true);
+                _raster->Copy({e.pixels.data(), e.width, e.height, false, &e.runs}, {0, 0, e.width, e.height},
+                              sdlraster::Of(dst), 0.0, raster::kFlipNone, {255, 255, 255, Byte(cmd.text.color.a)}, true,
+                              true);
         } else {
             SDL_SetTextureAlphaMod(e.texture, Byte(cmd.text.color.a));
             SDL_RenderCopyF(_renderer, e.texture, nullptr, &dst);

@@ -34,7 +34,7 @@
 #include "engine/backend/sdl/SdlTextCache.h"
 #include "engine/backend/sdl/SdlTextMeasure.h"
 #include "engine/backend/sdl/SdlTextures.h"
-#include "engine/backend/sdl/SoftwareRaster.h"
+#include "engine/backend/raster/SoftwareRaster.h"
 #include "engine/core/Result.h"
 #include "engine/render/RenderList.h"
 

@@ -6,7 +6,8 @@
 #include <cmath>
 
 #include "engine/backend/sdl/SdlFonts.h"
-#include "engine/backend/sdl/SoftwareRaster.h"
+#include "engine/backend/raster/SoftwareRaster.h"
+#include "engine/backend/sdl/SdlRaster.h"
 
 namespace engine {
 
@@ -59,7 +60,7 @@ const SdlTextCache::Entry& SdlTextCache::Get(const DrawText& text) {
         e.margin = text.outline ? SdlFonts::OutlineWidth(text.size) : 0;
         if (_keepPixels) {
             SDL_Surface* argb = s->format->format == SDL_PIXELFORMAT_ARGB8888 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-            e.pixels = SoftwareRaster::Premultiply(argb);
+            e.pixels = sdlraster::Premultiply(argb);
             e.runs = SoftwareRaster::FindRuns(e.pixels.data(), e.width, e.height);
             if (argb != s) SDL_FreeSurface(argb);
         }

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/backend/sdl/SdlRaster.h"
 #include "engine/core/Debug.h"
 #include "engine/render/PreparedArt.h"
 #include "engine/render/Sprite.h"
@@ -365,7 +366,7 @@ std::optional<SoftwareRaster::Image> SdlTextures::Pixels(SDL_Texture* texture) {
     if (it == _info.end() || !it->second.pixels) return std::nullopt;
     Info& info = it->second;
     if (info.premultiplied.empty()) {
-        info.premultiplied = SoftwareRaster::Premultiply(info.pixels);
+        info.premultiplied = sdlraster::Premultiply(info.pixels);
         if (info.premultiplied.empty()) return std::nullopt;
         info.runs = SoftwareRaster::FindRuns(info.premultiplied.data(), info.pixels->w, info.pixels->h);
     }

@@ -34,7 +34,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/backend/sdl/SoftwareRaster.h"
+#include "engine/backend/raster/SoftwareRaster.h"
 
 struct SDL_Renderer;
 struct SDL_Surface;

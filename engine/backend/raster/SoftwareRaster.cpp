@@ -1,6 +1,4 @@
-#include "engine/backend/sdl/SoftwareRaster.h"
-
-#include <SDL.h>
+#include "engine/backend/raster/SoftwareRaster.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,7 +44,7 @@ inline void Put(std::uint32_t& d, std::uint32_t s) {
     }
 }
 
-inline std::uint32_t Premultiplied(const SDL_Color& c) {
+inline std::uint32_t Premultiplied(const raster::Colour& c) {
     return (std::uint32_t{c.a} << 24) | (Mul8(c.r, c.a) << 16) | (Mul8(c.g, c.a) << 8) | Mul8(c.b, c.a);
 }
 
@@ -55,7 +53,7 @@ inline std::uint32_t Premultiplied(const SDL_Color& c) {
 struct Modulation {
     std::uint32_t r = 255, g = 255, b = 255, a = 255;
 
-    static Modulation Of(const SDL_Color& c) { return {Mul8(c.r, c.a), Mul8(c.g, c.a), Mul8(c.b, c.a), c.a}; }
+    static Modulation Of(const raster::Colour& c) { return {Mul8(c.r, c.a), Mul8(c.g, c.a), Mul8(c.b, c.a), c.a}; }
     bool identity() const { return (r & g & b & a) == 255; }
     std::uint32_t operator()(std::uint32_t p) const {
         return (Mul8(p >> 24, a) << 24) | (Mul8((p >> 16) & 0xFF, r) << 16) | (Mul8((p >> 8) & 0xFF, g) << 8) |
@@ -367,22 +365,22 @@ struct SoftwareRaster::Corner {
     double r = 0.0, g = 0.0, b = 0.0, a = 0.0;
 };
 
-SoftwareRaster::SoftwareRaster(SDL_Surface* target)
-    : _pixels(static_cast<std::uint32_t*>(target->pixels)),
-      _pitch(target->pitch / 4),
-      _width(target->w),
-      _height(target->h) {
+SoftwareRaster::SoftwareRaster(const raster::Surface& target)
+    : _pixels(static_cast<std::uint32_t*>(target.pixels)),
+      _pitch(target.pitch / 4),
+      _width(target.w),
+      _height(target.h) {
     SetClip(nullptr);
 }
 
-std::vector<std::uint32_t> SoftwareRaster::Premultiply(const SDL_Surface* argb) {
+std::vector<std::uint32_t> SoftwareRaster::Premultiply(const void* argb, int width, int height, int pitch) {
     std::vector<std::uint32_t> out;
-    if (!argb || argb->format->format != SDL_PIXELFORMAT_ARGB8888) return out;
-    out.resize(static_cast<std::size_t>(argb->w) * static_cast<std::size_t>(argb->h));
-    for (int y = 0; y < argb->h; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
-        std::uint32_t* o = out.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(argb->w);
-        for (int x = 0; x < argb->w; ++x) {
+    if (!argb || width <= 0 || height <= 0) return out;
+    out.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(argb) + static_cast<std::ptrdiff_t>(y) * pitch);
+        std::uint32_t* o = out.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+        for (int x = 0; x < width; ++x) {
             const std::uint32_t p = row[x], a = p >> 24;
             o[x] = (a << 24) | (Mul8((p >> 16) & 0xFF, a) << 16) | (Mul8((p >> 8) & 0xFF, a) << 8) | Mul8(p & 0xFF, a);
         }
@@ -413,12 +411,12 @@ SoftwareRaster::Runs SoftwareRaster::FindRuns(const std::uint32_t* pixels, int w
     return out;
 }
 
-void SoftwareRaster::Clear(const SDL_Color& c) {
+void SoftwareRaster::Clear(const raster::Colour& c) {
     const std::uint32_t p = (std::uint32_t{c.a} << 24) | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
     for (int y = 0; y < _height; ++y) std::fill_n(_pixels + static_cast<std::ptrdiff_t>(y) * _pitch, _width, p);
 }
 
-void SoftwareRaster::SetClip(const SDL_Rect* clip) {
+void SoftwareRaster::SetClip(const raster::Rect* clip) {
     _clipX0 = 0;
     _clipY0 = 0;
     _clipX1 = _width;
@@ -430,7 +428,7 @@ void SoftwareRaster::SetClip(const SDL_Rect* clip) {
     _clipY1 = std::clamp(clip->y + std::max(0, clip->h), _clipY0, _height);
 }
 
-void SoftwareRaster::FillRect(const SDL_FRect& dst, const SDL_Color& colour) {
+void SoftwareRaster::FillRect(const raster::FRect& dst, const raster::Colour& colour) {
     if (colour.a == 0) return;
     const int x0 = std::max(_clipX0, First(dst.x)), x1 = std::min(_clipX1, First(static_cast<double>(dst.x) + dst.w));
     const int y0 = std::max(_clipY0, First(dst.y)), y1 = std::min(_clipY1, First(static_cast<double>(dst.y) + dst.h));
@@ -451,8 +449,8 @@ void SoftwareRaster::FillRect(const SDL_FRect& dst, const SDL_Color& colour) {
     }
 }
 
-void SoftwareRaster::Copy(const Image& image, const SDL_Rect& src, const SDL_FRect& dst, double angle, int flip,
-                          const SDL_Color& modulate, bool blend, bool smooth) {
+void SoftwareRaster::Copy(const Image& image, const raster::Rect& src, const raster::FRect& dst, double angle, int flip,
+                          const raster::Colour& modulate, bool blend, bool smooth) {
     if (!image.pixels || !(dst.w > 0.f) || !(dst.h > 0.f) || modulate.a == 0) return;
     // The part of the picture there is, as SDL keeps a source rectangle inside its texture.
     const int sx0 = std::max(0, src.x), sy0 = std::max(0, src.y);
@@ -466,7 +464,7 @@ void SoftwareRaster::Copy(const Image& image, const SDL_Rect& src, const SDL_FRe
     if (image.opaque && modulate.a == 255) blend = false;  // nothing would show through anyway
     const bool upright = angle == 0.0;
 
-    const bool mirrorX = (flip & SDL_FLIP_HORIZONTAL) != 0, mirrorY = (flip & SDL_FLIP_VERTICAL) != 0;
+    const bool mirrorX = (flip & raster::kFlipHorizontal) != 0, mirrorY = (flip & raster::kFlipVertical) != 0;
     const auto texel = [&](int x, int y) { return image.pixels + static_cast<std::ptrdiff_t>(y) * image.width + x; };
     if (upright && std::fabs(dst.w - static_cast<float>(sw)) < 1e-3f && std::fabs(dst.h - static_cast<float>(sh)) < 1e-3f) {
         // One to one: straight rows.
@@ -603,13 +601,13 @@ void SoftwareRaster::Copy(const Image& image, const SDL_Rect& src, const SDL_FRe
     }
 }
 
-void SoftwareRaster::Geometry(const Image* image, const SDL_Vertex* vertices, int count, const int* indices,
+void SoftwareRaster::Geometry(const Image* image, const raster::Vertex* vertices, int count, const int* indices,
                               int indexCount) {
     if (image && !image->pixels) return;
     const int n = indices ? indexCount : count;
     const double tw = image ? image->width : 0.0, th = image ? image->height : 0.0;
     const auto corner = [&](int i) {
-        const SDL_Vertex& v = vertices[i];
+        const raster::Vertex& v = vertices[i];
         return Corner{v.position.x, v.position.y, v.tex_coord.x * tw, v.tex_coord.y * th,
                       static_cast<double>(v.color.r), static_cast<double>(v.color.g), static_cast<double>(v.color.b),
                       static_cast<double>(v.color.a)};
@@ -673,8 +671,8 @@ void TriangleRow(std::uint32_t* d, int n, double x, double y, const SoftwareRast
         std::uint32_t p = flat;
         Modulation m = flatMod;
         if constexpr (Gradient) {
-            const auto byte = [](double c) { return static_cast<Uint8>(Hold(c, 0.0, 255.0) + 0.5); };
-            const SDL_Color sc{byte(col[0]), byte(col[1]), byte(col[2]), byte(col[3])};
+            const auto byte = [](double c) { return static_cast<std::uint8_t>(Hold(c, 0.0, 255.0) + 0.5); };
+            const raster::Colour sc{byte(col[0]), byte(col[1]), byte(col[2]), byte(col[3])};
             m = Modulation::Of(sc);
             if constexpr (!Textured) p = Premultiplied(sc);
             for (int k = 0; k < 4; ++k) col[k] += pc[k].dx;
@@ -717,7 +715,7 @@ void SoftwareRaster::Triangle(const Image* image, const Corner& a, const Corner&
     const bool gradient = a.r != b.r || a.r != c.r || a.g != b.g || a.g != c.g || a.b != b.b || a.b != c.b ||
                           a.a != b.a || a.a != c.a;
     const Plane pc[4] = {plane(a.r, b.r, c.r), plane(a.g, b.g, c.g), plane(a.b, b.b, c.b), plane(a.a, b.a, c.a)};
-    const SDL_Color flatColour{static_cast<Uint8>(a.r), static_cast<Uint8>(a.g), static_cast<Uint8>(a.b), static_cast<Uint8>(a.a)};
+    const raster::Colour flatColour{static_cast<std::uint8_t>(a.r), static_cast<std::uint8_t>(a.g), static_cast<std::uint8_t>(a.b), static_cast<std::uint8_t>(a.a)};
     const std::uint32_t flat = Premultiplied(flatColour);
     const Modulation flatMod = Modulation::Of(flatColour);
     if (!gradient && flatColour.a == 0) return;

@@ -1,6 +1,8 @@
 #pragma once
-// SoftwareRaster: our own CPU drawing into an ARGB8888 surface, for the offscreen (headless) path. It
-// takes the same calls SdlRenderer would make of an SDL renderer — clear, clip, fill a rectangle, copy
+// SoftwareRaster: our own CPU drawing into an ARGB8888 surface, for the offscreen (headless) path and
+// the browser's canvas. It knows no windowing library: its rectangles, colours and vertices are its own
+// (the desktop backend converts SDL's, SdlRaster.h). It takes the same calls
+// SdlRenderer would make of an SDL renderer — clear, clip, fill a rectangle, copy
 // a picture (scaled, turned, mirrored, modulated), triangles with vertex colours — and draws them
 // the way SDL's software renderer would, only much faster: pictures are premultiplied, one-to-one
 // copies are straight row blends (opaque pixels stored, clear ones skipped), and stretched or turned
@@ -16,13 +18,38 @@
 #include <cstdint>
 #include <vector>
 
-struct SDL_Color;
-struct SDL_FRect;
-struct SDL_Rect;
-struct SDL_Surface;
-struct SDL_Vertex;
-
 namespace engine {
+
+namespace raster {
+
+struct Colour {
+    std::uint8_t r = 0, g = 0, b = 0, a = 0;
+};
+struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+struct FRect {
+    float x = 0.f, y = 0.f, w = 0.f, h = 0.f;
+};
+struct Point {
+    float x = 0.f, y = 0.f;
+};
+// A triangle's corner: output pixels (y down), colour, texture coordinates 0..1 across the picture.
+struct Vertex {
+    Point position;
+    Colour color;
+    Point tex_coord;
+};
+// Mirroring bits for Copy.
+enum Flip : int { kFlipNone = 0, kFlipHorizontal = 1, kFlipVertical = 2 };
+// ARGB8888 pixels drawn into (not owned): `pitch` bytes a row.
+struct Surface {
+    void* pixels = nullptr;
+    int w = 0, h = 0;
+    int pitch = 0;
+};
+
+}  // namespace raster
 
 class SoftwareRaster {
 public:
@@ -44,30 +71,29 @@ public:
         const Runs* runs = nullptr;   // optional: lets one-to-one copies skip clear parts, copy opaque ones
     };
 
-    // `target` must be ARGB8888.
-    explicit SoftwareRaster(SDL_Surface* target);
+    explicit SoftwareRaster(const raster::Surface& target);
 
-    // The premultiplied pixels of an ARGB8888 surface (empty for any other format), rows unpadded.
-    static std::vector<std::uint32_t> Premultiply(const SDL_Surface* argb);
+    // The premultiplied pixels of straight ARGB8888 ones (`pitch` bytes a row), rows unpadded.
+    static std::vector<std::uint32_t> Premultiply(const void* argb, int width, int height, int pitch);
     // The runs of premultiplied pixels, `width` x `height`.
     static Runs FindRuns(const std::uint32_t* pixels, int width, int height);
 
     // Fills the whole surface with `colour` as it is (not blended, not clipped).
-    void Clear(const SDL_Color& colour);
+    void Clear(const raster::Colour& colour);
     // Later drawing stays inside `clip` (output pixels); null is the whole surface.
-    void SetClip(const SDL_Rect* clip);
+    void SetClip(const raster::Rect* clip);
     // `colour` (straight alpha) blended over the rectangle.
-    void FillRect(const SDL_FRect& dst, const SDL_Color& colour);
+    void FillRect(const raster::FRect& dst, const raster::Colour& colour);
     // The `src` part (texels) of `image` onto `dst`, turned `angle` degrees clockwise around the middle
-    // of `dst` and mirrored by `flip` (SDL_RendererFlip bits) within it, as SDL_RenderCopyExF places
+    // of `dst` and mirrored by `flip` (raster::Flip bits) within it, as SDL_RenderCopyExF places
     // it. `modulate` multiplies the picture's colour and alpha. Unblended pictures replace what is
     // under them.
-    void Copy(const Image& image, const SDL_Rect& src, const SDL_FRect& dst, double angle, int flip,
-              const SDL_Color& modulate, bool blend, bool smooth);
+    void Copy(const Image& image, const raster::Rect& src, const raster::FRect& dst, double angle, int flip,
+              const raster::Colour& modulate, bool blend, bool smooth);
     // Triangles, as SDL_RenderGeometry draws them: vertex colours interpolated and multiplied into the
     // picture (null: the colours alone), texture coordinates 0..1 across it, blended. A triangle with
     // an index outside the vertices is left out.
-    void Geometry(const Image* image, const SDL_Vertex* vertices, int count, const int* indices, int indexCount);
+    void Geometry(const Image* image, const raster::Vertex* vertices, int count, const int* indices, int indexCount);
 
     int width() const { return _width; }
     int height() const { return _height; }
