@@ -69,7 +69,25 @@ add_compile_options(-msimd128 -msse2 -mssse3)
 # Coroutines hand over to one another by tail calls.
 add_compile_options(-mtail-call)
 add_link_options(-mtail-call)
-# Bad scene data and a broken save are reported by exceptions deep in the JSON library: they must be
-# caught in the page as on the desktop, not abort it.
-add_compile_options("SHELL:-s DISABLE_EXCEPTION_CATCHING=0")
-add_link_options("SHELL:-s DISABLE_EXCEPTION_CATCHING=0")
+# Exceptions are caught only in the functions that catch them (the JSON reader that turns bad scene data or a
+# broken save into an error, the driver's number readers, the entropy seed, the main-thread queue and the
+# service worker that log a task that threw): catching in every function costs the page a quarter of its
+# frame. A function that catches must be listed here by its name as the compiler writes it
+# (llvm-nm-14 on its object); tests/web checks that bad JSON is still refused in the page, not fatal.
+set(FINBITE_WEB_CATCHING_FUNCTIONS
+  _ZN6engine13ParseJsonTextENSt3__217basic_string_viewIcNS0_11char_traitsIcEEEEb
+  _ZN6engine20ParseOrderedJsonTextENSt3__217basic_string_viewIcNS0_11char_traitsIcEEEEb
+  _ZN6engine12_GLOBAL__N_111ParseNumberERKNSt3__212basic_stringIcNS1_11char_traitsIcEENS1_9allocatorIcEEEE
+  _ZN6engine12_GLOBAL__N_112ParseIntegerERKNSt3__212basic_stringIcNS1_11char_traitsIcEENS1_9allocatorIcEEEE
+  _ZN6engine12_GLOBAL__N_111EntropySeedEv
+  _ZN6engine20MainThreadDispatcher10RunPendingEv
+  _ZN6engine13ServiceWorker4LoopEv)
+option(FINBITE_WEB_CATCH_ALL "Catch exceptions in every function (a quarter slower), not only in the listed ones" OFF)
+if(FINBITE_WEB_CATCH_ALL)
+  add_compile_options("SHELL:-s DISABLE_EXCEPTION_CATCHING=0")
+  add_link_options("SHELL:-s DISABLE_EXCEPTION_CATCHING=0")
+else()
+  list(JOIN FINBITE_WEB_CATCHING_FUNCTIONS "," _catching)
+  add_compile_options("-sEXCEPTION_CATCHING_ALLOWED=[${_catching}]")
+  add_link_options("-sEXCEPTION_CATCHING_ALLOWED=[${_catching}]")
+endif()

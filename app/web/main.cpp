@@ -4,6 +4,9 @@
 //   ?scene=NAME   start in that scene (else the first scene of the build list that has a file)
 //   ?autoplay     the autopilot plays (the keyboard stays live)
 //   ?seed=N       the random generator's seed
+//   ?measure      instead of playing, times frames of the stage (?stage, 1 by default) played by the
+//                 autopilot at a fixed 1/60 s (?frames=600 after ?warmup=120), as the desktop's
+//                 bench_frame_cost does, and leaves the figures in Module.finbiteMeasure
 //   ?driver       the page answers game driver commands (docs/driver.md) through Module.finbiteDrive
 //                 (used by the browser tests to read the game's state)
 // The saved progress lives in the browser's persistent storage, read before the first scene loads.
@@ -16,6 +19,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/backend/web/WebApp.h"
 #include "engine/backend/web/WebAudio.h"
@@ -32,6 +36,7 @@
 #include "engine/store/DataFolder.h"
 #include "engine/store/Prefs.h"
 #include "game/autoplay/AutoPilot.h"
+#include "game/autoplay/FrameCost.h"
 #include "game/services/AdsvertMachine.h"
 #include "game/state/CommonDefine.h"
 
@@ -107,6 +112,37 @@ std::optional<std::string> FirstScene(Page& p) {
     return std::nullopt;
 }
 
+// Frames of a stage timed in the page: the step and our raster's drawing as on the desktop, and the
+// showing on the canvas besides.
+void Measure(Page& p) {
+    game::FrameCostOptions options;
+    options.stage = Number(p.query, "stage").value_or(1);
+    options.seed = static_cast<std::uint64_t>(Number(p.query, "seed").value_or(1));
+    options.frames = Number(p.query, "frames").value_or(options.frames);
+    options.warmup = Number(p.query, "warmup").value_or(options.warmup);
+    std::vector<double> presentMs;
+    WebApp& app = *p.app;
+    auto result = game::MeasureFrameCost(
+        *p.runtime, *p.scripted, options, [&] { app.renderer().Draw(p.runtime->renderer.list()); },
+        [] { return emscripten_get_now(); });
+    if (!result) {
+        ShowError(result.message());
+        return;
+    }
+    // What showing a frame costs the page, apart (the desktop's software path has no such step).
+    for (int i = 0; i < 60; ++i) {
+        const double t0 = emscripten_get_now();
+        app.Present();
+        presentMs.push_back(emscripten_get_now() - t0);
+    }
+    nlohmann::ordered_json out = result->ToJson();
+    out["present"] = {{"median", game::FrameCostResult::Median(presentMs)}};
+    out["width"] = app.renderer().width();
+    out["height"] = app.renderer().height();
+    const std::string text = out.dump();
+    finbite_measure_done(text.c_str());
+}
+
 void StartGame(Page& p) {
     p.runtime = std::make_unique<Runtime>();
     Random::InitState(static_cast<std::uint64_t>(Number(p.query, "seed").value_or(1)));
@@ -121,6 +157,10 @@ void StartGame(Page& p) {
     p.app = std::make_unique<WebApp>(*p.runtime, p.store, WebApp::Options{kCanvas, {}});
     p.app->SyncScreen();  // the scene wakes with the page's screen size already set
 
+    if (p.query.count("measure")) {
+        Measure(p);
+        return;
+    }
     std::optional<std::string> scene;
     if (const auto stage = Number(p.query, "stage")) {
         if (*stage < 1 || *stage > game::CommonDefine::Max_Stage) {

@@ -51,10 +51,10 @@ public:
 
     WebRenderer& renderer() { return _renderer; }
     void Tick();
-
-private:
+    // Shows the last drawn frame on the canvas.
     void Present();
 
+private:
     Runtime& _runtime;
     WebStore& _store;
     Options _options;

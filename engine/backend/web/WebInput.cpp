@@ -124,17 +124,31 @@ void WebInput::OnTouch(int type, const void* event) {
                 while (std::any_of(_fingers.begin(), _fingers.end(), [id](const Finger& f) { return f.id == id; })) ++id;
                 _fingers.push_back({t.identifier, id, p});
                 Send(InputEvent::Type::FingerDown, id, p);
+                if (_fingers.size() == 1 && !_buttons.test(0)) {
+                    _pointerFinger = t.identifier;
+                    _pointer = p;
+                    Send(InputEvent::Type::PointerDown, 0, p);
+                }
                 break;
             }
             case EMSCRIPTEN_EVENT_TOUCHMOVE:
                 if (it == _fingers.end() || it->position == p) break;
                 it->position = p;
                 Send(InputEvent::Type::FingerMove, it->id, p);
+                if (_pointerFinger == t.identifier) {
+                    _pointer = p;
+                    Send(InputEvent::Type::PointerMove, 0, p);
+                }
                 break;
             case EMSCRIPTEN_EVENT_TOUCHEND:
             case EMSCRIPTEN_EVENT_TOUCHCANCEL:
                 if (it == _fingers.end()) break;
                 Send(type == EMSCRIPTEN_EVENT_TOUCHEND ? InputEvent::Type::FingerUp : InputEvent::Type::FingerCancel, it->id, p);
+                if (_pointerFinger == t.identifier) {
+                    _pointerFinger.reset();
+                    _pointer = p;
+                    Send(InputEvent::Type::PointerUp, 0, p);
+                }
                 _fingers.erase(it);
                 break;
             default: break;
@@ -193,6 +207,8 @@ void WebInput::Poll() {
 void WebInput::ReleaseAll() {
     for (const Finger& f : _fingers) Send(InputEvent::Type::FingerCancel, f.id, f.position);
     _fingers.clear();
+    if (_pointerFinger) Send(InputEvent::Type::PointerUp, 0, _pointer);
+    _pointerFinger.reset();
     for (std::size_t b = 0; b < _buttons.size(); ++b)
         if (_buttons.test(b)) Send(InputEvent::Type::PointerUp, static_cast<int>(b), _pointer);
     _buttons.reset();

@@ -3,7 +3,9 @@
 // the game's canvas).
 //   - Touches: every finger on the canvas, each with a small id, the lowest free one first; a finger
 //     the browser takes away (a system gesture) is cancelled. The page keeps touches for the game (no
-//     scrolling, zooming, or the mouse events browsers make up from touches).
+//     scrolling, zooming, or the mouse events browsers make up from touches). As phones do for games
+//     written for the mouse, the first finger down (while no other is) is also the primary pointer:
+//     its press, moves and release are the left button's, so the game swims by swipe with either.
 //   - The mouse is the primary pointer (left button 0, right 1, middle 2).
 //   - Keys by their place on the keyboard (KeyboardEvent.code): letters, digits, arrows, Space, Escape,
 //     Enter, Tab, F1-F12, the modifiers and the rest of the engine's keys; repeats are ignored.
@@ -53,6 +55,7 @@ private:
     };
     const char* _canvas;
     std::vector<Finger> _fingers;
+    std::optional<long> _pointerFinger;  // the finger that is also the primary pointer
     std::bitset<3> _buttons;
     std::vector<Key> _held;
     glm::vec2 _pointer{0.f};

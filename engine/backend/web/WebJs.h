@@ -35,4 +35,5 @@ void finbite_query(char* out, int size);
 void finbite_page_started(const char* scene);
 void finbite_page_error(const char* text);
 void finbite_page_hooks();
+void finbite_measure_done(const char* json);
 }

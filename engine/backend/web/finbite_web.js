@@ -265,6 +265,12 @@ mergeInto(LibraryManager.library, {
     el.className = 'error';
     el.textContent = 'Finbite: ' + UTF8ToString(text);
   },
+  finbite_measure_done: function (json) {
+    Module.finbiteMeasure = JSON.parse(UTF8ToString(json));
+    const el = document.getElementById('status');
+    if (el) el.remove();
+    console.log('finbite: frame cost ' + UTF8ToString(json));
+  },
   finbite_page_hooks: function () {
     Module.finbiteDrive = (line) => UTF8ToString(Module.ccall('finbite_web_drive', 'number', ['string'], [line]));
     Module.finbiteStoreSyncs = () => (Module.finbiteStore ? Module.finbiteStore.syncs : 0);
