@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -139,7 +140,9 @@ struct GameOptions {
     }
     static std::string Usage() {
         return "  --stage N             start the game at stage N (1 to 40) in GameScene\n"
-               "  --autoplay            the autopilot plays; with --headless, one stage to its end, then a JSON line\n";
+               "  --autoplay            the autopilot plays; with --headless, one stage to its end, then a JSON line\n"
+               "  --version             print the version and exit\n"
+               "  -h, --help            print this help and exit\n";
     }
 };
 
@@ -325,6 +328,32 @@ int RunWindow(Runtime& runtime, const CommandLine& cl, const DesktopOptions& des
     return 0;
 }
 
+// The program's own file: a program started through PATH has only its name in argv[0].
+std::filesystem::path ExecutablePath(const char* argv0) {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec && !self.empty()) return self;
+    return argv0 ? std::filesystem::path(argv0) : std::filesystem::path();
+}
+
+// Where the assets are: beside a build's program, or, installed, in the data folder next to its bin/
+// folder (<prefix>/share/finbite/assets for <prefix>/bin/finbite).
+void UseAssetRoots(const std::filesystem::path& executable) {
+    Resources::UseDefaultRoots(executable);
+    std::error_code ec;
+    const std::filesystem::path installed =
+        executable.parent_path().parent_path() / FINBITE_INSTALL_DATADIR / "finbite" / "assets";
+    if (!std::filesystem::is_directory(installed, ec)) return;
+    std::vector<std::filesystem::path> roots = Resources::roots();
+    // Before the source tree a build knows of: an installed game uses what was installed with it.
+    const auto source = std::find_if(roots.begin(), roots.end(), [](const std::filesystem::path& r) {
+        std::error_code e;
+        return std::filesystem::equivalent(r, FINBITE_SOURCE_TREE_ASSETS, e);
+    });
+    roots.insert(source, installed);
+    Resources::SetRoots(roots);
+}
+
 // --replay FILE: the recorded start rebuilt (in a data folder of its own unless one is given, so a
 // player's progress is neither used nor touched), then every recorded frame, checked as it goes.
 int RunReplay(const CommandLine& cl, const char* argv0) {
@@ -350,7 +379,7 @@ int RunReplay(const CommandLine& cl, const char* argv0) {
             if (!folder.empty()) std::filesystem::remove_all(folder, ec);
         }
     } cleanup{folder};
-    Resources::UseDefaultRoots(argv0);
+    UseAssetRoots(ExecutablePath(argv0));
     if (cl.assetsDir) {
         std::vector<std::filesystem::path> roots{*cl.assetsDir};
         for (const auto& r : Resources::roots()) roots.push_back(r);
@@ -400,7 +429,12 @@ int RunReplay(const CommandLine& cl, const char* argv0) {
 }
 
 int RunGame(int argc, char** argv) {
-    auto parsed = CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc));
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (std::find(args.begin(), args.end(), "--version") != args.end()) {
+        std::cout << "finbite " << FINBITE_VERSION << "\n";
+        return 0;
+    }
+    auto parsed = CommandLine::Parse(args);
     if (!parsed) {
         std::cerr << "finbite: " << parsed.message() << "\n"
                   << CommandLine::Usage() << DesktopOptions::Usage() << GameOptions::Usage();
@@ -445,7 +479,7 @@ int RunGame(int argc, char** argv) {
         return RunReplay(cl, argv[0]);
     }
     if (cl.dataDir) DataFolder::Set(*cl.dataDir);
-    Resources::UseDefaultRoots(argv[0]);
+    UseAssetRoots(ExecutablePath(argc > 0 ? argv[0] : nullptr));
     if (cl.assetsDir) {
         std::vector<std::filesystem::path> roots{*cl.assetsDir};
         for (const auto& r : Resources::roots()) roots.push_back(r);

@@ -1,7 +1,9 @@
 # Copies what the page carries into one folder: the source tree's assets (the text the game loads:
 # scenes, prefabs, art SVG, animation data, stage texts), the assets the desktop build made from them (fish
 # frames and sounds), and the fonts (Fonts/*.ttf). Files the game reads only at build time (fish species,
-# sound recipes) stay out. Run with -DSOURCE= -DGENERATED= -DFONTS= -DSTAGE= -DSTAMP=.
+# sound recipes) stay out. The sounds are packed as Ogg Vorbis (a tenth of their WAV size) when oggenc is
+# there; their WAV files go beside the page (-DWAVS=), fetched only by a browser that cannot decode Vorbis.
+# Run with -DSOURCE= -DGENERATED= -DFONTS= -DSTAGE= -DWAVS= -DSTAMP= [-DOGGENC=].
 file(REMOVE_RECURSE "${STAGE}")
 file(MAKE_DIRECTORY "${STAGE}")
 file(COPY "${SOURCE}/" DESTINATION "${STAGE}" PATTERN "fish" EXCLUDE PATTERN "sounds" EXCLUDE)
@@ -10,6 +12,23 @@ if(NOT EXISTS "${GENERATED}/Resources")
                       "(cmake --build --preset release --target finbite_art finbite_sounds)")
 endif()
 file(COPY "${GENERATED}/" DESTINATION "${STAGE}" PATTERN "*.txt" EXCLUDE)
+file(REMOVE_RECURSE "${WAVS}")
+file(MAKE_DIRECTORY "${WAVS}")
+file(GLOB _wavs "${STAGE}/Resources/Audios/*.wav")
+if(OGGENC)
+  foreach(wav IN LISTS _wavs)
+    get_filename_component(clip "${wav}" NAME_WE)
+    execute_process(COMMAND "${OGGENC}" -Q -q 3 -o "${STAGE}/Resources/Audios/${clip}.ogg" "${wav}"
+                    RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "oggenc could not encode ${wav}")
+    endif()
+    file(COPY "${wav}" DESTINATION "${WAVS}")
+    file(REMOVE "${wav}")
+  endforeach()
+else()
+  message(STATUS "No oggenc (Debian's vorbis-tools): the page carries its sounds as WAV")
+endif()
 file(MAKE_DIRECTORY "${STAGE}/Fonts")
 foreach(font NotoSans-Regular NotoSansThai-Regular)
   if(NOT EXISTS "${FONTS}/${font}.ttf")

@@ -78,14 +78,14 @@ mergeInto(LibraryManager.library, {
       FS.mkdirTree(path);
       FS.mount(IDBFS, {}, path);
     } catch (e) {
-      console.warn('finbite: cannot keep the saved progress in the browser: ' + e);
+      console.error('finbite: cannot keep the saved progress in the browser: ' + e);
       s.ready = true;
       return;
     }
     // Ask the browser to keep the storage when space runs short, where pages may ask.
     if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
     FS.syncfs(true, (err) => {
-      if (err) console.warn('finbite: no saved progress could be read from the browser: ' + err);
+      if (err) console.error('finbite: no saved progress could be read from the browser: ' + err);
       s.ready = true;
     });
   },
@@ -144,13 +144,21 @@ mergeInto(LibraryManager.library, {
         a.buffers.set(path, 'failed');
         return;
       }
-      a.ctx.decodeAudioData(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength)).then((buffer) => {
+      const decoded = (buffer) => {
         const waiting = a.buffers.get(path);
         a.buffers.set(path, buffer);
         if (Array.isArray(waiting)) for (const f of waiting) f(buffer);
-      }, (err) => {
+      };
+      const failed = (err) => {
         console.warn('finbite: the browser cannot decode ' + path + ': ' + err);
         a.buffers.set(path, 'failed');
+      };
+      a.ctx.decodeAudioData(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength)).then(decoded, (err) => {
+        // A browser without Vorbis: the same clip as WAV, from beside the page.
+        if (!/\.ogg$/.test(path)) { failed(err); return; }
+        const wav = 'audio-wav/' + path.replace(/^.*\//, '').replace(/\.ogg$/, '.wav');
+        fetch(wav).then((r) => (r.ok ? r.arrayBuffer() : Promise.reject(r.status)))
+          .then((data) => a.ctx.decodeAudioData(data)).then(decoded, failed);
       });
     };
     // Browsers keep a page silent until the player touches it.
