@@ -11,7 +11,11 @@ if(NOT EXISTS "${GENERATED}/Resources")
   message(FATAL_ERROR "No generated assets in ${GENERATED}: build the desktop's art and sound first "
                       "(cmake --build --preset release --target finbite_art finbite_sounds)")
 endif()
-file(COPY "${GENERATED}/" DESTINATION "${STAGE}" PATTERN "*.txt" EXCLUDE)
+# The page keeps its art as SVG, rasterised in the page at the size it is drawn: the rasters the build
+# prepares for the desktop (Prepared/, 31 MB at four levels, 7 MB at the declared size alone) would put the
+# first screen far over what a phone should download, where the SVG art packs to under a megabyte.
+file(COPY "${GENERATED}/" DESTINATION "${STAGE}" PATTERN "*.txt" EXCLUDE PATTERN "*.stamp" EXCLUDE
+     PATTERN "Prepared" EXCLUDE)
 file(REMOVE_RECURSE "${WAVS}")
 file(MAKE_DIRECTORY "${WAVS}")
 file(GLOB _wavs "${STAGE}/Resources/Audios/*.wav")

@@ -38,6 +38,7 @@
 #include "game/autoplay/AutoPilot.h"
 #include "game/autoplay/FrameCost.h"
 #include "game/services/AdsvertMachine.h"
+#include "game/services/LocalServices.h"
 #include "game/state/CommonDefine.h"
 
 using namespace engine;
@@ -92,6 +93,7 @@ struct Page {
     WebStore store{kDataFolder};
     std::unique_ptr<Runtime> runtime;
     std::unique_ptr<ScriptedInput> scripted;
+    std::unique_ptr<game::LocalServices> local;
     std::unique_ptr<WebServices> services;
     std::unique_ptr<WebInput> input;
     std::unique_ptr<game::AutoPilot> pilot;
@@ -151,9 +153,13 @@ void StartGame(Page& p) {
         ShowError("the scene list cannot be read");
         return;
     }
+    // The local services as on the desktop (house videos, analytics and remote configuration files in
+    // the saved folder, consent asked once), the page's own over them, then the app-wide ads and
+    // analytics service before the first scene.
+    p.local = std::make_unique<game::LocalServices>(p.runtime->world, game::LocalServices::Kind::Desktop);
+    p.services = std::make_unique<WebServices>();
     game::AdsvertMachine::CreateSelf();
     p.runtime->audio.SetBackend(std::make_unique<WebAudio>());
-    p.services = std::make_unique<WebServices>();
     p.app = std::make_unique<WebApp>(*p.runtime, p.store, WebApp::Options{kCanvas, {}});
     p.app->SyncScreen();  // the scene wakes with the page's screen size already set
 

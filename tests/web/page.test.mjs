@@ -26,6 +26,15 @@ async function tap(page, point) {
 
 const playing = (a) => a.ok && a.value === true;
 
+// The first start on a device asks once whether play may be recorded: the player says no, by a tap.
+async function declineRecording(page) {
+  const panel = 'UIGlobal/Consent/Panel';
+  const shown = await drive(page, `get ${panel}:GameObject activeInHierarchy`);
+  if (!shown.ok || shown.value !== true) return;
+  await tap(page, await uiPoint(page, `${panel}/Decline`));
+  await until(page, `get ${panel}:GameObject activeInHierarchy`, (a) => !a.ok || a.value === false);
+}
+
 describe('the web page on a phone', () => {
   let session;
   before(async () => { session = await launch(); });
@@ -50,6 +59,7 @@ describe('the web page on a phone', () => {
     const {page, problems} = await open(session, '?stage=1&driver&seed=3');
     await until(page, 'get GameManager IsPlayingGame', playing);
     // The player picks swiping and closes the tutorial, by taps.
+    await declineRecording(page);
     await tap(page, await uiPoint(page, 'UIRoot/TutorialPanel/Choices/BtnSwipe'));
     await tap(page, await uiPoint(page, 'UIRoot/TutorialPanel/BtnClose'));
     await until(page, 'get Time timeScale', (a) => a.value === 1);
