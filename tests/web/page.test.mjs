@@ -40,11 +40,18 @@ describe('the web page on a phone', () => {
   before(async () => { session = await launch(); });
   after(async () => { await session?.close(); });
 
-  test('loads without a console error and starts the first stage', async () => {
+  test('loads without a console error, starts the first stage, and takes the back gesture as the back key', async () => {
     const {page, problems} = await open(session, '?stage=1&driver');
     assert.equal(await page.evaluate(() => Module.finbiteStarted), 'GameScene');
     // The fish drops in and takes control after a second and a half.
     await until(page, 'get GameManager IsPlayingGame', playing);
+    // The browser's back, twice: each is one Back key for the game, and the page stays where it is.
+    const address = page.url();
+    for (let i = 1; i <= 2; ++i) {
+      await page.evaluate(() => history.back());
+      await page.waitForFunction((n) => Module.finbiteBackKeys === n, {timeout: 5000}, i);
+      assert.equal(page.url(), address);
+    }
     assert.deepEqual((await drive(page, 'expect Time timeScale 0')).ok, true, 'the tutorial holds the first stage');
     const frames = await page.evaluate(() => Module.finbiteFrames.length);
     assert.ok(frames >= 30, `the page ran ${frames} frames`);
@@ -110,6 +117,27 @@ describe('the web page on a phone', () => {
     assert.equal((await drive(page, 'prefs-get web_probe int')).value, 418, 'after the tab was closed');
     // The stage the game saved as current (from ?stage) is kept as well.
     assert.equal((await drive(page, 'prefs-get Current_Stage int')).value, 1);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  test('a hidden page runs no frames and takes up where it was when shown again', async () => {
+    const {page, problems} = await open(session, '?stage=1&driver');
+    await until(page, 'get GameManager IsPlayingGame', playing);
+    const frame = () => page.evaluate(() => Module.finbiteFrames.at(-1).frame);
+    const time = async () => (await drive(page, 'time')).value.unscaledTime;
+    const other = await session.browser.newPage();
+    await other.bringToFront();
+    await page.waitForFunction(() => document.visibilityState === 'hidden');
+    const hiddenAt = await frame(), hiddenTime = await time();
+    await sleep(1500);
+    assert.equal(await frame(), hiddenAt, 'no frames while hidden');
+    await page.bringToFront();
+    await page.waitForFunction((n) => Module.finbiteFrames.at(-1).frame > n + 5, {timeout: 10000}, hiddenAt);
+    // The time away is no frame's time: the game's clock moved on by the few frames since, not 1.5 s more.
+    const advanced = (await time()) - hiddenTime;
+    assert.ok(advanced < 1.0, `the clock moved ${advanced} s over the pause`);
+    await other.close();
     assert.deepEqual(problems, []);
     await page.close();
   });

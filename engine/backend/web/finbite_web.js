@@ -19,6 +19,7 @@ mergeInto(LibraryManager.library, {
   finbite_input_back_presses: function () {
     const n = Module.finbiteBackPresses | 0;
     Module.finbiteBackPresses = 0;
+    Module.finbiteBackKeys = (Module.finbiteBackKeys | 0) + n;  // handed to the game so far
     return n;
   },
   finbite_canvas_left: function (canvas) {
