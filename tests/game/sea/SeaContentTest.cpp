@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Debug.h"
+#include "engine/core/Random.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/PhysicsLayers.h"
@@ -38,6 +39,8 @@ class SeaContentTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::Time::Reset();
+        // The stage's spawners draw from the engine's generator: a fixed seed makes every run the same run.
+        engine::Random::InitState(7);
         Debug::SetEcho(false);
         game::SingletonRegistry::ResetAll();
         game::CommonDefine::ResetEvents();
