@@ -55,7 +55,7 @@ protected:
         engine::Debug::SetEcho(true);
     }
     // The interface scene with `stage` saved as the current one, until the stage is in play.
-    void Play(int stage, const std::string& scene = "GameScene") {
+    void Play(int stage, const std::string& scene = "GameScene", const std::string& unbuilt = "") {
         CommonDefine::SetCurrentStage(stage);
         ASSERT_TRUE(engine::SceneManager::LoadScene(scene));
         for (int i = 0; i < 300; ++i) {
@@ -64,7 +64,9 @@ protected:
         }
         std::vector<std::string> complaints;
         for (const engine::Debug::Line& line : engine::Debug::TakeLines())
-            if (line.level != engine::Debug::Level::Info) complaints.push_back(line.text);
+            if (line.level != engine::Debug::Level::Info &&
+                (unbuilt.empty() || line.text.find(unbuilt) == std::string::npos))
+                complaints.push_back(line.text);
         EXPECT_EQ(complaints, std::vector<std::string>{});
     }
     engine::GameObject* At(const std::string& path) const {
@@ -144,6 +146,17 @@ TEST_F(GoalsInSceneTest, AnOrdinaryStageHasNoGoalPanelAndItsHubShowsItsThreeFish
         for (const auto& child : image->children()) held.push_back(child->name);
         EXPECT_EQ(held, std::vector<std::string>{"Fish_1"}) << row << " holds the stage's icon";
     }
+}
+
+TEST_F(GoalsInSceneTest, AFourKindStageShowsTheFourthSlotAndTheHubMakesRoomForIt) {
+    // Stage 25's content is not built yet; its interface is.
+    Play(25, "GameScene", "Game_25");
+    EXPECT_EQ(HubShown(), (std::vector<bool>{true, true, true, true}));
+    EXPECT_EQ(At("HUD/TopUI/GrowthBar/FishHub")->transform().localPosition(), glm::vec3(-6.f, 0.f, 0.f));
+    // The third bubble keeps clear of the big-size star.
+    const float star = At("HUD/TopUI/GrowthBar/Markers/Marker_Big")->transform().position().x;
+    const float third = At("HUD/TopUI/GrowthBar/FishHub/Slot2")->transform().position().x;
+    EXPECT_GT(third - star, 18.f + 23.f);
 }
 
 TEST_F(GoalsInSceneTest, TheTimeAttackScenesClockStartsFromTheCarriedTimeAndHidesItsCount) {
