@@ -155,8 +155,11 @@ void StartGame(Page& p) {
     }
     // The local services as on the desktop (house videos, analytics and remote configuration files in
     // the saved folder, consent asked once), the page's own over them, then the app-wide ads and
-    // analytics service before the first scene.
-    p.local = std::make_unique<game::LocalServices>(p.runtime->world, game::LocalServices::Kind::Desktop);
+    // analytics service before the first scene. Measured frames keep the headless services, as the
+    // desktop's benchmark does, so both time the same frames (no consent panel over the first stage).
+    const bool measuring = p.query.count("measure") != 0;
+    p.local = std::make_unique<game::LocalServices>(
+        p.runtime->world, measuring ? game::LocalServices::Kind::Headless : game::LocalServices::Kind::Desktop);
     p.services = std::make_unique<WebServices>();
     game::AdsvertMachine::CreateSelf();
     p.runtime->audio.SetBackend(std::make_unique<WebAudio>());
