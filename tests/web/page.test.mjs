@@ -82,15 +82,10 @@ describe('the web page on a phone', () => {
     await sleep(400);
     const moved = (await drive(page, 'get PlayerRoot/Player:Transform position')).value;
     await page.touchscreen.touchEnd();
+    await sleep(300);
     assert.ok(moved[0] - before[0] > 0.3, `the fish went from x ${before[0]} to ${moved[0]}`);
     assert.ok(Math.abs(moved[1] - before[1]) < Math.abs(moved[0] - before[0]), 'mostly sideways, as swiped');
-    // More play for the picture: the finger swims the fish about a little.
-    await page.touchscreen.touchStart(420, 250);
-    for (let i = 0; i < 30; ++i) {
-      await page.touchscreen.touchMove(420 + 120 * Math.cos(i / 5), 250 - 60 * Math.sin(i / 5));
-      await sleep(40);
-    }
-    await page.touchscreen.touchEnd();
+    // The picture of the page in play: the fish where the swipe took it, among the stage's fish.
     mkdirSync(docs, {recursive: true});
     await page.screenshot({path: `${docs}web-phone-landscape.png`});
     assert.deepEqual(problems, []);
