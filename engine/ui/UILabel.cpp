@@ -29,7 +29,8 @@ void UILabel::Reflect(TypeInfo<UILabel>& t) {
         .Field("key", &UILabel::key)
         .Property("printedSize", &UILabel::printedSize)
         .Method("SetText", [](UILabel& l, const std::string& value) { l.SetText(value); })
-        .Method("SetKey", [](UILabel& l, const std::string& value) { l.SetKey(value); });
+        .Method("SetKey", [](UILabel& l, const std::string& value) { l.SetKey(value); })
+        .Method("SetKeyOrText", [](UILabel& l, const std::string& value) { l.SetKeyOrText(value); });
 }
 FINBITE_REGISTER_COMPONENT(UILabel)
 
@@ -41,6 +42,12 @@ void UILabel::SetText(std::string value) {
 void UILabel::SetKey(std::string value) {
     key = std::move(value);
     Localize();
+}
+
+void UILabel::SetKeyOrText(std::string value) {
+    if (!value.empty() && Localization::Exists(value)) return SetKey(std::move(value));
+    key.clear();
+    SetText(std::move(value));
 }
 
 glm::vec2 UILabel::printedSize() const {

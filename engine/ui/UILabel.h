@@ -55,6 +55,9 @@ public:
     }
     // Sets the key and shows its text now.
     void SetKey(std::string value);
+    // For texts that scene data may give either way: a key of the Localization tables is shown as SetKey
+    // shows it (and follows the language); anything else is shown as it is, with no key.
+    void SetKeyOrText(std::string value);
 
     // The text's size at fontSize, in interface units (lines split at '\n').
     glm::vec2 printedSize() const;

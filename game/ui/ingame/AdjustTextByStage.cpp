@@ -15,7 +15,7 @@ void AdjustTextByStage::Start() {
     const GameManager* stage = SceneSingleton<GameManager>::Instance();
     const int s = stage && stage->CurrentStage() > 0 ? stage->CurrentStage() : CommonDefine::GetCurrentStage();
     if (s >= 1 && static_cast<std::size_t>(s) <= _listTexts.size())
-        _label->SetText(_listTexts[static_cast<std::size_t>(s - 1)]);
+        _label->SetKeyOrText(_listTexts[static_cast<std::size_t>(s - 1)]);
 }
 
 void AdjustTextByStage::Reflect(engine::TypeInfo<AdjustTextByStage>& t) {

@@ -1,7 +1,8 @@
 #pragma once
 // AdjustTextByStage: gives the label on its own object the text of the stage being played, from a list
-// with one entry per stage (entry i for stage i + 1). A stage beyond the list keeps the label's scene
-// text. Runs once, when its object starts.
+// with one entry per stage (entry i for stage i + 1). An entry that is a key of the localisation table
+// shows in the language being played; any other entry is shown as written. A stage beyond the list keeps
+// the label's scene text. Runs once, when its object starts.
 
 #include <string>
 #include <vector>

@@ -2,15 +2,19 @@
 
 #include <vector>
 
+#include "engine/core/Debug.h"
 #include "engine/core/Random.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/platform/MessageBox.h"
 #include "engine/scene/Resources.h"
+#include "engine/time/Time.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/TransformTweens.h"
+#include "engine/ui/Localization.h"
 #include "engine/ui/UISprite.h"
+#include "game/services/AdsvertMachine.h"
 #include "game/stage/GameManager.h"
-#include "game/stage/IStageFacade.h"
 #include "game/stage/IStagePlayer.h"
 #include "game/stage/IStagePlayerItems.h"
 #include "game/stage/SceneSingleton.h"
@@ -27,9 +31,21 @@ IStagePlayerItems* PlayerItems() {
     return stage ? stage->PlayerItems() : nullptr;
 }
 
+SoundManager* Sound() {
+    return engine::World::CurrentOrNull() ? Singleton<SoundManager>::Instance() : nullptr;
+}
+
 void PlayButtonSound() {
-    if (!engine::World::CurrentOrNull()) return;
-    if (SoundManager* sound = Singleton<SoundManager>::Instance()) sound->PlaySound(AudiosName::SE_BUTTON);
+    if (SoundManager* sound = Sound()) sound->PlaySound(AudiosName::SE_BUTTON);
+}
+
+// The table's text for `key` in the language being played; `fallback` when the table lacks it.
+std::string Localized(std::string_view key, std::string_view fallback) {
+    return engine::Localization::Exists(key) ? engine::Localization::Get(key) : std::string(fallback);
+}
+
+bool IsItem(RewardType type) {
+    return type == RewardType::ItemStun || type == RewardType::ItemFurry || type == RewardType::ItemShield;
 }
 
 void SetShown(const engine::Ref<engine::GameObject>& button, bool value) {
@@ -80,39 +96,101 @@ engine::Routine ButtonsController::ShowAndDrawAttention() {
 void ButtonsController::ItemStunTouched() {
     PlayButtonSound();
     LogEvent("Item_StunTouched");
-    ApplyItem(Item::Stun);
+    ApplyItem(RewardType::ItemStun);
     CountUse(TimeUsedStun, _btnStun);
 }
 
 void ButtonsController::ItemFurryTouched() {
     PlayButtonSound();
     LogEvent("Item_FurryTouched");
-    ApplyItem(Item::Furry);
+    ApplyItem(RewardType::ItemFurry);
     CountUse(TimeUsedFurry, _btnFurry);
 }
 
 void ButtonsController::ItemShieldTouched() {
     PlayButtonSound();
     LogEvent("Item_ShieldTouched");
-    ApplyItem(Item::Shield);
+    ApplyItem(RewardType::ItemShield);
     CountUse(TimeUsedShield, _btnShield);
 }
 
-void ButtonsController::ApplyItem(Item item) {
+void ButtonsController::ApplyItem(RewardType item) {
     IStagePlayerItems* player = PlayerItems();
     if (!player) return;
     switch (item) {
-        case Item::Stun:
+        case RewardType::ItemStun:
             player->GetItemStunAll(engine::Resources::LoadPrefab(ParticleStunPath),
                                    engine::Resources::LoadPrefab(ExplosionPath), true);
             break;
-        case Item::Furry:
+        case RewardType::ItemFurry:
             player->GetFurryBubble();
             break;
-        case Item::Shield:
+        case RewardType::ItemShield:
             player->GetShield();
             break;
+        case RewardType::Normal:
+            break;
     }
+}
+
+// ---- video route ----
+
+void ButtonsController::AdRewardVideo(RewardType type) {
+    if (!IsItem(type)) {
+        engine::Debug::LogWarning("ButtonsController: a video grants an item, not " + NameOf(type));
+        return;
+    }
+    IStageFacade* facade = AdsvertMachine::Find();
+    // The result comes to the listener below, not to a callback of this request.
+    if (!facade || !facade->ShowRewardVideoAds({})) {
+        engine::MessageBox::Current().Show(Localized("Notice", NoticeTitle),
+                                           Localized("VideoUnavailable", VideoUnavailableText));
+        LogEvent("ItemTouched", "FailShowVideo_" + NameOf(type), 1);
+        return;
+    }
+    // One listener per request in flight: a second request while a video is up takes it over, so the
+    // one answer the facade gives reaches one listener and restarts the game once.
+    RewardVideoListener* listener = Listener();
+    if (!listener) {
+        listener = gameObject().AddComponent<RewardVideoListener>();
+        listener->RewardVideoCallBack.Add(this, &ButtonsController::Reward);
+    }
+    listener->SetTypeReward(type);
+    if (SoundManager* sound = Sound()) sound->PauseMusic();
+    LogEvent("ItemTouched", "ShowVideo_" + NameOf(type), 1);
+    engine::Time::SetTimeScale(0.f);
+}
+
+void ButtonsController::Reward(bool isComplete) {
+    RewardVideoListener* listener = Listener();
+    // No video of this controller is waiting: nothing was asked for, so nothing is given.
+    if (!listener) {
+        engine::Debug::LogWarning("ButtonsController: a video result with no item video waiting");
+        return;
+    }
+    const RewardType type = listener->TypeReward();
+    DropListener(*listener);
+    if (SoundManager* sound = Sound()) sound->ResumeMusic();
+    engine::Time::SetTimeScale(1.f);
+    if (!isComplete) {
+        LogEvent("ItemTouched", "Rewared_Failed" + NameOf(type), 1);
+        return;
+    }
+    LogEvent("ItemTouched", "Rewared_Sucess" + NameOf(type), 1);
+    // A gift of the video: the eight free uses stay as they are.
+    ApplyItem(type);
+}
+
+RewardVideoListener* ButtonsController::Listener() const {
+    for (RewardVideoListener* listener : gameObject().GetComponents<RewardVideoListener>())
+        if (!listener->IsDestroying()) return listener;
+    return nullptr;
+}
+
+void ButtonsController::DropListener(RewardVideoListener& listener) {
+    // Unsubscribed now, destroyed at the end of the frame: a second answer in this frame finds nothing.
+    listener.RewardVideoCallBack.Remove(this, &ButtonsController::Reward);
+    engine::World::Current().Destroy(&listener);
 }
 
 void ButtonsController::CountUse(int& used, const engine::Ref<engine::GameObject>& button) {
@@ -121,9 +199,7 @@ void ButtonsController::CountUse(int& used, const engine::Ref<engine::GameObject
 }
 
 void ButtonsController::LogEvent(std::string_view eValue, std::string_view pValue, int iValue) {
-    engine::World* world = engine::World::CurrentOrNull();
-    if (IStageFacade* facade = world ? world->FindObjectOfType<IStageFacade>() : nullptr)
-        facade->LogEvent(eValue, pValue, iValue);
+    if (IStageFacade* facade = AdsvertMachine::Find()) facade->LogEvent(eValue, pValue, iValue);
 }
 
 // ---- reflection ----
@@ -143,7 +219,9 @@ void ButtonsController::Reflect(engine::TypeInfo<ButtonsController>& t) {
 
     t.Method("ItemStunTouched", &B::ItemStunTouched)
         .Method("ItemFurryTouched", &B::ItemFurryTouched)
-        .Method("ItemShieldTouched", &B::ItemShieldTouched);
+        .Method("ItemShieldTouched", &B::ItemShieldTouched)
+        .Method("AdRewardVideo", &B::AdRewardVideo)
+        .Method("Reward", &B::Reward);
 }
 
 FINBITE_REGISTER_COMPONENT(ButtonsController)

@@ -2,7 +2,12 @@
 // ButtonsController: the HUD's three item buttons (stun every fish, fury, shield). A tap gives the item
 // to the player at once; each button gives it eight times per loading of the stage and then goes away
 // until the stage is loaded again. While the stage runs, one button now and then pulses to draw the
-// eye. A rewarded-video route grants an item after a video; it does not count toward the eight.
+// eye.
+//
+// The rewarded-video route (AdRewardVideo, for a control the scene may bind to it) asks the ads facade
+// for a video; while it plays the game is paused and a RewardVideoListener on this object, holding the
+// item asked for, waits for the facade's answer. A watched video gives that item (Reward); it does not
+// count toward the eight. When no video can be shown the player is told so in a message box.
 //
 // The three stage thresholds are declared for the record only: the buttons show on every stage.
 // Main thread only.
@@ -15,6 +20,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/Ref.h"
 #include "engine/routine/Routine.h"
+#include "game/services/RewardVideoListener.h"
 #include "game/stage/StageEnums.h"
 
 namespace game {
@@ -48,10 +54,20 @@ public:
     static constexpr int PulseLegs = 12;
     static constexpr float AfterPulseSeconds = 1.5f;
 
+    // What the player is told when no video can be shown (the table's texts when it has them).
+    static constexpr std::string_view NoticeTitle = "Notice";
+    static constexpr std::string_view VideoUnavailableText = "Video unavailable! Please check your connection!";
+
     // ---- taps ----
     void ItemStunTouched();
     void ItemFurryTouched();
     void ItemShieldTouched();
+
+    // ---- video route ----
+    // Asks for a video that grants the item `type` (ItemStun, ItemFurry or ItemShield).
+    void AdRewardVideo(RewardType type);
+    // The video's result, through the listener: a watched video gives the item it was asked for.
+    void Reward(bool isComplete);
 
 protected:
     void Start() override;
@@ -59,11 +75,13 @@ protected:
 private:
     engine::Routine ShowAndDrawAttention();
     // Gives the item to the player at once (the third step of a tap, and a granted video).
-    enum class Item { Stun, Furry, Shield };
-    void ApplyItem(Item item);
+    void ApplyItem(RewardType item);
     // Counts a tap's use; the eighth hides the button for the rest of the stage.
     void CountUse(int& used, const engine::Ref<engine::GameObject>& button);
     static void LogEvent(std::string_view eValue, std::string_view pValue = {}, int iValue = 0);
+    // The listener of the request in flight, if any (at most one: a later request takes it over).
+    RewardVideoListener* Listener() const;
+    void DropListener(RewardVideoListener& listener);
 
     // The buttons in the order the attention pulse picks from: stun, shield, fury.
     std::array<engine::Ref<engine::GameObject>, 3> Listed() const { return {_btnStun, _btnShield, _btnFurry}; }

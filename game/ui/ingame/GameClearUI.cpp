@@ -20,7 +20,7 @@
 #include "game/stage/GameManager.h"
 #include "game/stage/IStageFacade.h"
 #include "game/stage/IStagePlayer.h"
-#include "game/stage/IStageTransition.h"
+#include "game/stage/SceneTransition.h"
 #include "game/stage/Singleton.h"
 #include "game/state/AudiosName.h"
 #include "game/state/CommonDefine.h"
@@ -324,8 +324,9 @@ void GameClearUI::ContinueGameClearTouched() {
         CommonDefine::SetCurrentStage(next);
     else
         engine::Debug::Log("GameClearUI: stage " + std::to_string(next) + " is not built; it is not stored");
+    // Should the scene fail to load, the tap is undone: the next one stores the same stage again.
     if (!Transition({kSelectScene, nextExists ? InterfaceScene() : kTitleScene, InterfaceScene()},
-                    NextStageFadeSeconds))
+                    NextStageFadeSeconds, [stage] { CommonDefine::SetCurrentStage(stage); }))
         CanTouch = true;
 }
 
@@ -340,12 +341,16 @@ void GameClearUI::LogEvent(std::string_view eValue, std::string_view pValue, int
     if (IStageFacade* facade = FindInWorld<IStageFacade>()) facade->LogEvent(eValue, pValue, iValue);
 }
 
-bool GameClearUI::Transition(std::initializer_list<std::string_view> scenes, float seconds) {
+bool GameClearUI::Transition(std::initializer_list<std::string_view> scenes, float seconds,
+                             std::function<void()> undo) {
     // The first of the scenes that is built; a game still missing some screens goes on to the next one.
     for (std::string_view scene : scenes) {
         if (!engine::SceneManager::CanLoadScene(std::string(scene))) continue;
-        if (IStageTransition* transition = FindInWorld<IStageTransition>())
-            transition->TransitionFade(scene, seconds);
+        if (IStageTransition* transition = SceneTransition::Find())
+            transition->TransitionFade(scene, seconds, this, [this, undo](const std::string&) {
+                if (undo) undo();
+                CanTouch = true;
+            });
         else
             engine::SceneManager::LoadScene(std::string(scene), engine::LoadSceneMode::Single);
         return true;

@@ -11,6 +11,7 @@
 // follows the tally, until the player has rated.
 
 #include <array>
+#include <functional>
 #include <initializer_list>
 #include <string_view>
 #include <vector>
@@ -136,8 +137,10 @@ private:
     void CountDownStep();
     void CheckRatePrompt();
     void LogEvent(std::string_view eValue, std::string_view pValue, int iValue) const;
-    // Fades to the first scene of the list that is built; false when none is.
-    bool Transition(std::initializer_list<std::string_view> scenes, float seconds);
+    // Fades to the first scene of the list that is built; false when none is. When the fade finds the
+    // scene's file damaged, the stage stays: `undo` puts back what the tap changed, and CanTouch comes
+    // back, so the panel's buttons work again.
+    bool Transition(std::initializer_list<std::string_view> scenes, float seconds, std::function<void()> undo = {});
     static std::string_view InterfaceScene();
 
     TitleLetters _letters;

@@ -1,19 +1,22 @@
 #include "game/ui/ingame/GameUIManager.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "engine/core/Debug.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/platform/MessageBox.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/time/Time.h"
+#include "engine/ui/Localization.h"
 #include "engine/ui/TextFormat.h"
 #include "engine/ui/UICamera.h"
 #include "game/player/PlayerController.h"
+#include "game/services/AdsvertMachine.h"
 #include "game/stage/GameManager.h"
-#include "game/stage/IStageFacade.h"
-#include "game/stage/IStageTransition.h"
+#include "game/stage/SceneTransition.h"
 #include "game/stage/Singleton.h"
 #include "game/state/AudiosName.h"
 #include "game/state/CustomVibration.h"
@@ -28,11 +31,9 @@ constexpr std::string_view kGameSceneAttack = "GameScene_Attack";
 constexpr std::string_view kSelectScene = "SelectScene";
 constexpr std::string_view kTitleScene = "Title";
 
-// The first active component of the loaded (and kept) scenes implementing I.
-template <class I>
-I* FindInWorld() {
-    engine::World* world = engine::World::CurrentOrNull();
-    return world ? world->FindObjectOfType<I>() : nullptr;
+// The table's text for `key` in the language being played; `fallback` when the table lacks it.
+std::string Localized(std::string_view key, std::string_view fallback) {
+    return engine::Localization::Exists(key) ? engine::Localization::Get(key) : std::string(fallback);
 }
 
 // Null when the app is shutting down or no world runs: sounds are then skipped.
@@ -166,6 +167,12 @@ void GameUIManager::UpdateFrenzyText(int frenzyLevel, int currentLevel) {
     // letter yet: it shows empty, not wrapped round to a long word.
     const int step = currentLevel % FrenzyStepsPerLine;
     const std::size_t letters = step < 0 ? 0 : static_cast<std::size_t>(step) + 1;
+    const std::vector<std::string> word = FrenzyLetters();
+    std::string whole, first;
+    for (std::size_t l = 0; l < word.size(); ++l) {
+        whole += word[l];
+        if (l < letters) first += word[l];
+    }
     for (int i = 0; i < static_cast<int>(ListFrenzyText.size()); ++i) {
         const engine::Ref<engine::UILabel>& line = ListFrenzyText[static_cast<std::size_t>(i)];
         if (!line.IsAlive()) continue;
@@ -174,8 +181,33 @@ void GameUIManager::UpdateFrenzyText(int frenzyLevel, int currentLevel) {
             continue;
         }
         line->gameObject().SetActive(true);
-        line->SetText(std::string(i < frenzyLevel ? FrenzyWord : FrenzyWord.substr(0, letters)));
+        line->SetText(i < frenzyLevel ? whole : first);
     }
+}
+
+std::vector<std::string> GameUIManager::FrenzyLetters() {
+    const std::string word = Localized("Madness", FrenzyWord);
+    // Code points of UTF-8; a mark that sits over or under the letter before it (the combining
+    // diacritics, Thai vowel and tone marks) stays with that letter.
+    const auto isMark = [](char32_t c) {
+        return (c >= 0x0300 && c <= 0x036F) || c == 0x0E31 || (c >= 0x0E34 && c <= 0x0E3A) ||
+               (c >= 0x0E47 && c <= 0x0E4E);
+    };
+    std::vector<std::string> letters;
+    for (std::size_t i = 0; i < word.size();) {
+        const auto lead = static_cast<unsigned char>(word[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length && i + k < word.size(); ++k)
+            c = (c << 6) | (static_cast<unsigned char>(word[i + k]) & 0x3F);
+        std::string piece = word.substr(i, length);
+        if (isMark(c) && !letters.empty())
+            letters.back() += piece;
+        else
+            letters.push_back(std::move(piece));
+        i += length;
+    }
+    return letters;
 }
 
 void GameUIManager::UpLevel(int fishSize) {
@@ -299,6 +331,26 @@ void GameUIManager::ContinueGameOverTouched() {
     Reward(true);
 }
 
+void GameUIManager::ContinueGameOverByVideoTouched() {
+    if (!CanTouch) return;
+    CanTouch = false;
+    ShowGameOver(false);
+    // The answer comes once, later from the video or at once when none can be shown; it reaches this
+    // interface only while it still exists.
+    auto answered = std::make_shared<bool>(false);
+    IStageFacade* facade = AdsvertMachine::Find();
+    const bool started =
+        facade && facade->ShowRewardVideoAds([self = engine::Ref<GameUIManager>(this), answered](bool isComplete) {
+            *answered = true;
+            if (self.IsAlive()) self->Reward(isComplete);
+        });
+    if (started) return;
+    engine::MessageBox::Current().Show(Localized("Notice", "Notice"),
+                                       Localized("VideoUnavailable", "Video unavailable! Please check your connection!"));
+    // Without the ad service nobody answers: the panel comes back all the same.
+    if (!*answered) Reward(false);
+}
+
 void GameUIManager::Reward(bool isComplete) {
     CanTouch = true;
     if (isComplete) {
@@ -347,7 +399,8 @@ void GameUIManager::ContinueGameClearTouched() {
     if (!CanTouch) return;
     CanTouch = false;
     LogEvent("GameClear_NextStage");
-    const int next = CommonDefine::GetCurrentStage() + 1;
+    const int current = CommonDefine::GetCurrentStage();
+    const int next = current + 1;
     // Only a stage that can be played is stored: a stored stage whose scene is missing would open an
     // empty sea at the next start. From the last stage built the button still leaves, to the select
     // screen or the title.
@@ -366,7 +419,11 @@ void GameUIManager::ContinueGameClearTouched() {
                    : std::vector<std::string_view>{kSelectScene, kTitleScene, InterfaceScene()};
     for (std::string_view scene : destinations)
         if (engine::SceneManager::CanLoadScene(std::string(scene))) {
-            Transition(scene, NextStageFadeSeconds, [this] { CanTouch = true; });
+            // Should the scene fail to load, the tap is undone: the next one stores the same stage again.
+            Transition(scene, NextStageFadeSeconds, [this, current] {
+                CommonDefine::SetCurrentStage(current);
+                CanTouch = true;
+            });
             return;
         }
     engine::Debug::LogWarning("GameUIManager: no scene to go on to after the clear");
@@ -390,7 +447,7 @@ void GameUIManager::AssignDesiredPlayerPosPoint(float x, float y, float z) {
 // ---- seams ----
 
 std::string_view GameUIManager::InterfaceScene() const {
-    const IStageFacade* facade = FindInWorld<IStageFacade>();
+    const IStageFacade* facade = AdsvertMachine::Find();
     return facade && facade->CurrentGameMode() == GameMode::TimeAttack ? kGameSceneAttack : kGameScene;
 }
 
@@ -407,8 +464,12 @@ bool GameUIManager::Transition(std::string_view sceneName, float seconds, const 
         if (stay) stay();
         return false;
     }
-    if (IStageTransition* transition = FindInWorld<IStageTransition>()) {
-        transition->TransitionFade(sceneName, seconds);
+    if (IStageTransition* transition = SceneTransition::Find()) {
+        // A damaged scene file is found out only by loading it: the fade then lightens back onto this
+        // stage and tells us, and the stage is made usable again as for a scene that is not built.
+        transition->TransitionFade(sceneName, seconds, this, [this, stay](const std::string&) {
+            if (stay) stay();
+        });
         return true;
     }
     // No transition service in this run: change scenes at once, without the fade.
@@ -419,7 +480,7 @@ bool GameUIManager::Transition(std::string_view sceneName, float seconds, const 
 
 void GameUIManager::LogEvent(std::string_view eValue, std::string_view pValue, int iValue) const {
     // An empty parameter name stands for an event logged by its name alone.
-    if (IStageFacade* facade = FindInWorld<IStageFacade>()) facade->LogEvent(eValue, pValue, iValue);
+    if (IStageFacade* facade = AdsvertMachine::Find()) facade->LogEvent(eValue, pValue, iValue);
 }
 
 // ---- reflection ----
@@ -472,6 +533,7 @@ void GameUIManager::Reflect(engine::TypeInfo<GameUIManager>& t) {
         .Method("UseSwipeToggle", &G::UseSwipeToggle)
         .Method("ToggleJoystickSpeed", &G::ToggleJoystickSpeed)
         .Method("ContinueGameOverTouched", &G::ContinueGameOverTouched)
+        .Method("ContinueGameOverByVideoTouched", &G::ContinueGameOverByVideoTouched)
         .Method("Reward", &G::Reward)
         .Method("RetryTouched", &G::RetryTouched)
         .Method("QuitTouched", &G::QuitTouched)

@@ -7,9 +7,15 @@
 // select screen or the title, and go on to the next stage.
 //
 // The stage manager finds it when the stage starts (it implements IStageHud) and drives it. The scene
-// transition and the ads/analytics facade are reached through game/stage/IStageTransition.h and
-// IStageFacade.h among the loaded and kept objects on each use: without a facade nothing is logged and
-// the mode is normal; without a transition service a scene change loads the scene directly.
+// transition (SceneTransition::Find) and the ads/analytics facade (AdsvertMachine::Find) are looked up
+// on each use: without a facade nothing is logged, no video is shown and the mode is normal; without a
+// transition service a scene change loads the scene directly. A scene change that cannot happen (the
+// scene is not built, or its file is damaged and the fade reports the failed load) leaves the stage as
+// playable as before the tap.
+//
+// The continue is granted at once. ContinueGameOverByVideoTouched is the same continue behind a rewarded
+// video, for a button the scene may bind to it: a watched video grants it, anything else shows the
+// game-over panel again.
 //
 // Navigation buttons share the one-shot guard CanTouch: the first tap clears it and acts, later taps do
 // nothing until Reward sets it again. Main thread only.
@@ -132,6 +138,7 @@ public:
 
     // ---- end of stage ----
     void ContinueGameOverTouched();
+    void ContinueGameOverByVideoTouched();
     void Reward(bool isComplete);
     void RetryTouched();
     void QuitTouched();
@@ -154,6 +161,9 @@ private:
     // A scene that cannot be loaded changes nothing: a debug line names it, `stay` makes this screen
     // usable again, and false is answered.
     bool Transition(std::string_view sceneName, float seconds, const std::function<void()>& stay);
+    // The frenzy word in the language being played (the table's "Madness"), split into its letters: a
+    // letter keeps the marks written over or under it.
+    static std::vector<std::string> FrenzyLetters();
     // The interface scene of the game mode: the one a retry reloads.
     std::string_view InterfaceScene() const;
     // After a scene change that did not happen: taps work again and a stage still running plays on.

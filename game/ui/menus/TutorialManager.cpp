@@ -46,8 +46,9 @@ void TutorialManager::ShowTextForTheSkin() {
     engine::UILabel* label = MenuText.IsAlive() ? MenuText->GetComponent<engine::UILabel>() : nullptr;
     if (!label) return;
     const std::string& text = SkinCanInhale() ? TextWithInhale : TextWithoutInhale;
-    // An empty text in the scene keeps the label's own.
-    if (!text.empty()) label->SetText(text);
+    // An empty text in the scene keeps the label's own; a key of the localisation table speaks the
+    // language being played.
+    if (!text.empty()) label->SetKeyOrText(text);
 }
 
 void TutorialManager::PlaceCheck() {

@@ -25,7 +25,7 @@ public:
     engine::Ref<engine::GameObject> DesiredMenuText;
     engine::Ref<engine::GameObject> MenuText;
     // What MenuText's label says, for a skin with the inhale and for one without: the panel speaks only
-    // of what the fish being played can do.
+    // of what the fish being played can do. Each is a localisation key, or a text shown as written.
     std::string TextWithInhale;
     std::string TextWithoutInhale;
 

@@ -1,7 +1,7 @@
 #pragma once
 // Recording stand-ins for the app-wide services a stage reaches through its seams: the ads and analytics
-// facade (events as "name/parameter=value", or the name alone) and the scene transition (each fade asked
-// for). A test program registers them once with FINBITE_REGISTER_COMPONENT.
+// facade (events as "name/parameter=value", or the name alone; rewarded videos answered by Finish) and
+// the scene transition (each fade asked for). A test program registers them once with FINBITE_REGISTER_COMPONENT.
 
 #include <algorithm>
 #include <string>
@@ -13,6 +13,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Reflection.h"
+#include "engine/core/World.h"
+#include "game/services/RewardVideoListener.h"
 #include "game/stage/IStageFacade.h"
 #include "game/stage/IStageTransition.h"
 
@@ -44,12 +46,15 @@ public:
         pending = std::move(completeDelegate);
         return true;
     }
-    // Reports the started video's result as the real facade does.
+    // Reports the started video's result as the real facade does: the request's callback, the app-wide
+    // event, then the first listener of the loaded scenes.
     void Finish(bool isComplete) {
         RewardCallback callback = std::move(pending);
         pending = {};
         if (callback) callback(isComplete);
         OnRewardvideoCallback.Raise(isComplete);
+        if (auto* listener = engine::World::Current().FindObjectOfType<game::RewardVideoListener>())
+            listener->RewaredCallBack(isComplete);
     }
     bool IsRewardVideoAvaiable() const override { return videoReady; }
     bool ShowTitleAds() override {

@@ -22,6 +22,7 @@
 #include "engine/store/Prefs.h"
 #include "engine/time/Time.h"
 #include "engine/ui/UISprite.h"
+#include "game/services/RewardVideoListener.h"
 #include "game/stage/GameManager.h"
 #include "game/stage/IStagePlayer.h"
 #include "game/stage/IStagePlayerItems.h"
@@ -32,6 +33,7 @@
 
 using engine::GameObject;
 using game::ButtonsController;
+using game::RewardType;
 
 namespace {
 
@@ -119,6 +121,12 @@ protected:
         engine::Transform* t = Buttons().transform().Find(path);
         EXPECT_NE(t, nullptr) << path;
         return t->gameObject();
+    }
+    std::vector<game::RewardVideoListener*> Listeners() const {
+        std::vector<game::RewardVideoListener*> out;
+        for (auto* l : Buttons().gameObject().GetComponents<game::RewardVideoListener>())
+            if (!l->IsDestroying()) out.push_back(l);
+        return out;
     }
     int ButtonSounds() const {
         int n = 0;
@@ -224,6 +232,107 @@ TEST_F(ButtonsControllerTest, NowAndThenOneButtonPulsesSixTimesAndEndsAtItsOwnSc
         again = pulsing() != nullptr;
     }
     EXPECT_TRUE(again);
+}
+
+// ---- the video route ----
+
+TEST_F(ButtonsControllerTest, AWatchedVideoGivesItsItemWithoutSpendingAFreeUseAndAnUnfinishedOneGivesNothing) {
+    const struct {
+        RewardType type;
+        const char* tap;
+        const char* button;
+        const char* counter;
+        const char* given;
+    } cases[] = {
+        {RewardType::ItemStun, "ItemStunTouched", "BtnStun", "TimeUsedStun", "stun ParticleStun Explosion marked"},
+        {RewardType::ItemFurry, "ItemFurryTouched", "BtnFury", "TimeUsedFurry", "fury"},
+        {RewardType::ItemShield, "ItemShieldTouched", "BtnShield", "TimeUsedShield", "shield"},
+    };
+    ButtonsController& buttons = Buttons();
+    auto info = *engine::TypeRegistry::Of(static_cast<engine::Object&>(buttons));
+    _facade->videoReady = true;
+    for (const auto& c : cases) {
+        const std::string name = game::NameOf(c.type);
+        SCOPED_TRACE(name);
+        // Seven of the eight free uses first.
+        for (int use = 0; use < 7; ++use) ASSERT_TRUE(info->Invoke(buttons, c.tap));
+        Player().given.clear();
+        _facade->events.clear();
+
+        buttons.AdRewardVideo(c.type);
+        // The game waits for the video.
+        EXPECT_FLOAT_EQ(engine::Time::timeScale(), 0.f);
+        ASSERT_EQ(Listeners().size(), 1u);
+        EXPECT_EQ(Listeners()[0]->TypeReward(), c.type);
+        EXPECT_EQ(_facade->events, std::vector<std::string>{"ItemTouched/ShowVideo_" + name + "=1"});
+        EXPECT_TRUE(Player().given.empty()) << "nothing before the video's end";
+
+        _facade->Finish(true);
+        EXPECT_EQ(Player().given, std::vector<std::string>{c.given});
+        EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.f);
+        EXPECT_TRUE(Listeners().empty());
+        EXPECT_EQ(_facade->events.back(), "ItemTouched/Rewared_Sucess" + name + "=1");
+        EXPECT_EQ(info->GetMember(buttons, c.counter)->get<int>(), 7) << "the video is a gift";
+        EXPECT_TRUE(At(c.button).activeSelf());
+
+        // A video closed before its end gives nothing and starts the game again all the same.
+        buttons.AdRewardVideo(c.type);
+        _facade->Finish(false);
+        EXPECT_EQ(Player().given.size(), 1u);
+        EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.f);
+        EXPECT_EQ(_facade->events.back(), "ItemTouched/Rewared_Failed" + name + "=1");
+        _rt->StepFrames(1);
+        EXPECT_TRUE(Listeners().empty());
+
+        // The eighth tap is still the one that hides the button.
+        ASSERT_TRUE(info->Invoke(buttons, c.tap));
+        EXPECT_FALSE(At(c.button).activeSelf());
+        // And a used-up button's item still comes by video.
+        buttons.AdRewardVideo(c.type);
+        _facade->Finish(true);
+        EXPECT_EQ(Player().given.back(), c.given);
+        EXPECT_EQ(info->GetMember(buttons, c.counter)->get<int>(), 8);
+    }
+    EXPECT_TRUE(Listeners().empty());
+}
+
+TEST_F(ButtonsControllerTest, WithNoVideoToShowThePlayerIsToldAndTheGameGoesOn) {
+    for (bool withFacade : {true, false}) {
+        SCOPED_TRACE(withFacade ? "no video ready" : "no ad service");
+        if (!withFacade) _rt->world.DestroyImmediate(&_facade->gameObject());
+        else _facade->events.clear();
+        engine::Trace::Clear();
+        Buttons().AdRewardVideo(RewardType::ItemFurry);
+        EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.f);
+        EXPECT_TRUE(Listeners().empty());
+        EXPECT_TRUE(Player().given.empty());
+        const std::vector<nlohmann::json> boxes = engine::Trace::Take(engine::Trace::kMessages);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].at("title"), "Notice");
+        EXPECT_EQ(boxes[0].at("text"), "Video unavailable! Please check your connection!");
+        if (withFacade) {
+            EXPECT_EQ(_facade->videoRequests, 1);
+            EXPECT_EQ(_facade->events, std::vector<std::string>{"ItemTouched/FailShowVideo_ItemFurry=1"});
+        }
+    }
+}
+
+TEST_F(ButtonsControllerTest, ASecondRequestDuringAVideoTakesItOverAndTheOneAnswerGivesOneItem) {
+    _facade->videoReady = true;
+    Buttons().AdRewardVideo(RewardType::ItemStun);
+    Buttons().AdRewardVideo(RewardType::ItemShield);
+    ASSERT_EQ(Listeners().size(), 1u);
+    _facade->Finish(true);
+    EXPECT_EQ(Player().given, std::vector<std::string>{"shield"});
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.f);
+    // A late answer with nothing asked for gives nothing and leaves the game as it is.
+    engine::Time::SetTimeScale(0.5f);
+    Buttons().Reward(true);
+    EXPECT_EQ(Player().given.size(), 1u);
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 0.5f);
+    // Only items come by video.
+    Buttons().AdRewardVideo(RewardType::Normal);
+    EXPECT_EQ(_facade->videoRequests, 2);
 }
 
 }  // namespace

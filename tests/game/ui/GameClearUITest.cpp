@@ -269,6 +269,30 @@ TEST_F(GameClearUITest, NextStageStoresTheNextOnceAndLeavesForTheSelectScreen) {
     EXPECT_EQ(facade.events, std::vector<std::string>{"GameClear/NextStage=1"});
 }
 
+// The select screen's file is damaged: the fade lightens back onto the panel, whose buttons work again.
+TEST_F(GameClearUITest, NextToADamagedSelectScreenLeavesThePanelUsable) {
+    Write("Scenes/SelectScene.json", R"({"objects": [{"name": )");
+    GameClearUI& panel = Shown(2, {1});
+    panel.ContinueGameClearTouched();
+    EXPECT_FALSE(panel.CanTouch);
+    engine::Debug::TakeLines();
+    Run(2.f);
+    ASSERT_EQ(_rt->world.FindObjectOfType<GameClearUI>(), &panel) << "the stage stayed";
+    EXPECT_TRUE(panel.CanTouch);
+    EXPECT_EQ(CommonDefine::GetCurrentStage(), 2) << "the next tap stores stage 3 again, not 4";
+    bool named = false;
+    for (const engine::Debug::Line& line : engine::Debug::TakeLines())
+        named = named || (line.level != engine::Debug::Level::Info && line.text.find("SelectScene") != std::string::npos);
+    EXPECT_TRUE(named);
+    // Mended, the next tap leaves.
+    Write("Scenes/SelectScene.json", R"({"objects": []})");
+    panel.ContinueGameClearTouched();
+    Run(2.f);
+    EXPECT_EQ(_rt->world.FindObjectOfType<GameClearUI>(), nullptr);
+    EXPECT_NE(engine::SceneManager::GetSceneByName("SelectScene"), nullptr);
+    EXPECT_EQ(CommonDefine::GetCurrentStage(), 3);
+}
+
 TEST_F(GameClearUITest, AfterTheLastStageNextShowsTheAllClearAndStays) {
     FakeFacade& facade = WithFacade();
     FakeTransition& fade = WithTransition();

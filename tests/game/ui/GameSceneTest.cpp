@@ -15,6 +15,7 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/time/Time.h"
 #include "engine/ui/EventDelegate.h"
+#include "engine/ui/Localization.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIRoot.h"
@@ -56,6 +57,7 @@ protected:
         _rt.reset();
         game::SingletonRegistry::ResetAll();
         CommonDefine::ResetEvents();
+        engine::Localization::Reset();
         engine::Prefs::Close();
         engine::Resources::SetRoots({});
         engine::Time::Reset();
@@ -346,6 +348,54 @@ TEST_F(GameSceneTest, NoTextAPlayerReadsIsSmallerThanTwelvePixelsInTheSmallestWi
         tutorial->gameObject().SetActive(true);
         _rt->StepFrames(1);
         ExpectEveryTextReadable();
+    }
+}
+
+// Every text of the stage's own interface (the bars, the pause panel, the tutorial, the buttons) comes from
+// the language table: played in Thai, no English word is left on it, every keyed label shows its text,
+// and each language stays readable in the smallest window.
+TEST_F(GameSceneTest, TheStagesInterfaceSpeaksTheLanguageBeingPlayedAndStaysReadableInEach) {
+    UseStageScene("Game_1");
+    CommonDefine::SetCurrentStage(1);
+    ASSERT_EQ(engine::Localization::knownLanguages(), (std::vector<std::string>{"Eng", "Indo", "Thai", "Viet"}));
+    for (const char* language : {"Eng", "Indo", "Thai", "Viet"}) {
+        SCOPED_TRACE(language);
+        ASSERT_TRUE(engine::Localization::SetLanguage(language));
+        GameUIManager& hud = Loaded();
+        // Every panel and line shown, so each label holds the text a player would read.
+        At("OptionPanel").SetActive(true);
+        At("TutorialPanel").SetActive(true);
+        hud.UpdateFrenzyText(2, 14);
+        _rt->StepFrames(1);
+        ExpectEveryTextReadable();
+
+        std::vector<engine::UILabel*> labels;
+        for (const char* part : {"HUD", "Controls", "ItemButtons", "OptionPanel", "TutorialPanel"})
+            for (engine::UILabel* l : At(part).GetComponentsInChildren<engine::UILabel>(true)) labels.push_back(l);
+        ASSERT_GE(labels.size(), 10u);
+        for (engine::UILabel* label : labels) {
+            const std::string where = label->gameObject().path() + " \"" + label->text + "\"";
+            if (!label->key.empty()) {
+                EXPECT_TRUE(engine::Localization::Exists(label->key)) << where;
+                EXPECT_EQ(label->text, engine::Localization::Get(label->key)) << where;
+            }
+            if (std::string(language) != "Thai") continue;
+            // Two Latin letters in a row are an English word (a count such as "x1" is not).
+            for (std::size_t i = 0; i + 1 < label->text.size(); ++i) {
+                const auto latin = [](char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); };
+                if (latin(label->text[i]) && latin(label->text[i + 1])) {
+                    ADD_FAILURE() << where << " is not in Thai";
+                    break;
+                }
+            }
+        }
+        EXPECT_EQ(At("OptionPanel/StageName").GetComponent<engine::UILabel>()->text,
+                  engine::Localization::Get("StageName1"));
+        EXPECT_EQ(At("TutorialPanel/MenuText").GetComponent<engine::UILabel>()->text,
+                  engine::Localization::Get("TutorialWithoutInhale"))
+            << "the first skin has no inhale";
+        EXPECT_EQ(At("HUD/FrenzyLines/Line_1").GetComponent<engine::UILabel>()->text,
+                  engine::Localization::Get("Madness"));
     }
 }
 

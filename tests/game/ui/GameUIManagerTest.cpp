@@ -25,11 +25,13 @@
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UISprite.h"
+#include "engine/ui/Localization.h"
 #include "engine/ui/UIToggle.h"
 #include "game/player/PlayerController.h"
 #include "game/stage/GameManager.h"
 #include "game/stage/IStageFacade.h"
 #include "game/stage/IStageTransition.h"
+#include "game/stage/SceneTransition.h"
 #include "game/stage/SingletonRegistry.h"
 #include "game/state/CommonDefine.h"
 #include "game/state/SoundManager.h"
@@ -131,6 +133,7 @@ protected:
         _rt.reset();
         game::SingletonRegistry::ResetAll();
         CommonDefine::ResetEvents();
+        engine::Localization::Reset();
         engine::Prefs::Close();
         engine::Resources::SetRoots({});
         engine::Time::Reset();
@@ -277,6 +280,33 @@ TEST_F(GameUIManagerTest, FrenzyLinesGrowOneLetterPerLevelSixStepsPerLine) {
             }
         }
     }
+}
+
+TEST_F(GameUIManagerTest, FrenzyLinesSpellTheWordOfTheLanguageLetterByLetterWithItsMarks) {
+    ASSERT_TRUE(engine::Localization::LoadText("KEY,Eng,Thai\nMadness,MADNESS,\u0E04\u0E25\u0E31\u0E48\u0E07\n"));
+    const std::string ko = "\u0E04", lo = "\u0E25\u0E31\u0E48", ngo = "\u0E07";
+    struct Case {
+        int frenzyLevel, currentLevel;
+        std::vector<std::string> expected;
+    };
+    // Three letters, the second carrying a vowel and a tone mark: a line never shows a mark alone.
+    const std::vector<Case> cases = {{0, 0, {ko}},
+                                     {0, 1, {ko + lo}},
+                                     {0, 2, {ko + lo + ngo}},
+                                     {0, 5, {ko + lo + ngo}},
+                                     {1, 6, {ko + lo + ngo, ko}}};
+    GameUIManager& hud = Started(HudScene(2));
+    ASSERT_TRUE(engine::Localization::SetLanguage("Thai"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.frenzyLevel) + "/" + std::to_string(c.currentLevel));
+        hud.UpdateFrenzyText(c.frenzyLevel, c.currentLevel);
+        for (std::size_t i = 0; i < c.expected.size(); ++i)
+            EXPECT_EQ(PartAs<engine::UILabel>("F" + std::to_string(i)).text, c.expected[i]) << i;
+    }
+    ASSERT_TRUE(engine::Localization::SetLanguage("Eng"));
+    hud.UpdateFrenzyText(1, 8);
+    EXPECT_EQ(PartAs<engine::UILabel>("F0").text, "MADNESS");
+    EXPECT_EQ(PartAs<engine::UILabel>("F1").text, "MAD");
 }
 
 TEST_F(GameUIManagerTest, TheAbilityBarFillsAndTurnsFromRedToYellowAtTwoThirds) {
@@ -485,6 +515,81 @@ TEST_F(GameUIManagerTest, AContinueHidesTheCanvasCountsDownAndRevivesAfterAQuart
     EXPECT_TRUE(Stage()->IsPlayingGame);
 }
 
+// The same continue behind a rewarded video: a watched video grants it, anything else brings the game-over
+// panel back a quarter second later, with the count unspent.
+TEST_F(GameUIManagerTest, AContinueByVideoIsGrantedOnlyForAWatchedVideo) {
+    enum class Service { Ready, NotReady, None };
+    struct Case {
+        const char* name;
+        Service service;
+        bool watched;
+        bool revived;
+        std::vector<std::string> events;
+    };
+    const std::vector<Case> cases = {
+        {"watched", Service::Ready, true, true, {"Continue_GameOver/Rewarded_Sucess_Stage=1"}},
+        {"closed early", Service::Ready, false, false, {"Continue_GameOver/Rewarded_Failed_Stage=1"}},
+        {"no video ready", Service::NotReady, false, false, {"Continue_GameOver/Rewarded_Failed_Stage=1"}},
+        {"no ad service", Service::None, false, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeFacade* facade = c.service == Service::None ? nullptr : &WithFacade();
+        if (facade) facade->videoReady = c.service == Service::Ready;
+        GameUIManager& hud = Started();
+        Stage()->GameOver();
+        if (facade) facade->events.clear();
+        Trace::Clear();
+
+        hud.ContinueGameOverByVideoTouched();
+        EXPECT_FALSE(Shown("GameOver"));
+        if (facade) {
+            EXPECT_EQ(facade->videoRequests, 1);
+        }
+        if (c.service == Service::Ready) {
+            EXPECT_FALSE(hud.CanTouch) << "the video is up";
+            hud.ContinueGameOverByVideoTouched();
+            hud.ContinueGameOverTouched();
+            EXPECT_EQ(facade->videoRequests, 1) << "one tap wins";
+            EXPECT_EQ(hud.CurrentTimeGameOver(), 1);
+            _rt->StepFrames(30);
+            EXPECT_TRUE(Stage()->IsGameEnd) << "nothing before the video's end";
+            facade->Finish(c.watched);
+        }
+        const auto boxes = Trace::Take(Trace::kMessages);
+        EXPECT_EQ(boxes.size(), c.service == Service::Ready ? 0u : 1u);
+        if (!boxes.empty()) {
+            EXPECT_EQ(boxes[0].at("title"), "Notice");
+            EXPECT_EQ(boxes[0].at("text"), "Video unavailable! Please check your connection!");
+        }
+        EXPECT_TRUE(hud.CanTouch);
+        _rt->StepFrames(18);
+        EXPECT_EQ(Stage()->IsGameEnd, !c.revived);
+        EXPECT_EQ(Shown("GameOver"), !c.revived);
+        EXPECT_EQ(hud.CurrentTimeGameOver(), c.revived ? 0 : 1);
+        EXPECT_EQ(PartAs<engine::UILabel>("Continue").text, c.revived ? "x0" : "x1");
+        if (facade) {
+            EXPECT_EQ(facade->events, c.events);
+            _rt->world.Destroy(&facade->gameObject());
+        }
+        _rt->StepFrames(1);
+    }
+}
+
+TEST_F(GameUIManagerTest, AVideoAnsweredAfterTheStageWasLeftReachesNothing) {
+    FakeFacade& facade = WithFacade();
+    facade.videoReady = true;
+    Started();
+    Stage()->GameOver();
+    Hud()->ContinueGameOverByVideoTouched();
+    ASSERT_TRUE(engine::SceneManager::LoadScene("Title"));
+    _rt->StepFrames(2);
+    ASSERT_EQ(Hud(), nullptr);
+    facade.Finish(true);
+    _rt->StepFrames(20);
+    EXPECT_EQ(engine::SceneManager::GetSceneByName("GameScene"), nullptr);
+}
+
 TEST_F(GameUIManagerTest, EachGrantedContinueSpendsOneAsWrittenEvenPastTheLast) {
     // Whether a continue is offered is the game-over panel's business; the count here only follows.
     Started();
@@ -585,17 +690,101 @@ TEST_F(GameUIManagerTest, GuardedButtonsActOnceUntilARewardAndTitleIsUnguarded) 
     EXPECT_EQ(transition.fades.back().first, "GameScene");
 }
 
-TEST_F(GameUIManagerTest, WithoutATransitionServiceRetryReloadsTheInterfaceSceneDirectly) {
+TEST_F(GameUIManagerTest, RetryReloadsTheInterfaceSceneOnceBehindTheGamesOwnFade) {
     Started();
     GameUIManager* before = Hud();
+    Part("GameOver").SetActive(true);
     before->RetryTouched();
-    _rt->StepFrames(2);
-    GameUIManager* after = Hud();
-    ASSERT_NE(after, nullptr);
-    EXPECT_NE(after, before);
-    EXPECT_TRUE(after->CanTouch);
+    before->RetryTouched();
+    auto* fade = dynamic_cast<game::SceneTransition*>(game::SceneTransition::Find());
+    ASSERT_NE(fade, nullptr) << "the service is made on first use";
+    EXPECT_EQ(fade->NextScene(), "GameScene");
+    int reloads = 0;
+    GameUIManager* seen = before;
+    for (int f = 0; f < 120; ++f) {
+        _rt->StepFrames(1);
+        if (Hud() && Hud() != seen) {
+            seen = Hud();
+            ++reloads;
+        }
+    }
+    EXPECT_EQ(reloads, 1);
+    ASSERT_NE(Hud(), nullptr);
+    EXPECT_TRUE(Hud()->CanTouch);
+    EXPECT_FALSE(fade->IsFading());
     EXPECT_NE(engine::SceneManager::GetSceneByName("Game_1"), nullptr);
     EXPECT_EQ(engine::SceneManager::sceneCount(), 2);
+}
+
+// A scene whose file is damaged is found out only by loading it behind the fade: the fade lightens back
+// onto the stage, and the stage is left as playable as for a scene that is not built.
+TEST_F(GameUIManagerTest, AFadeToADamagedSceneLightensBackOntoAPlayableStage) {
+    enum class From { Pause, GameOver, Clear };
+    struct Case {
+        const char* op;
+        const char* damaged;
+        From from;
+        GameMode mode;
+    };
+    const Case cases[] = {{"SelectTouched", "SelectScene", From::Pause, GameMode::Normal},
+                          {"TitleTouched", "Title", From::Pause, GameMode::Normal},
+                          {"QuitTouched", "SelectScene", From::GameOver, GameMode::Normal},
+                          {"RetryTouched", "GameScene_Attack", From::GameOver, GameMode::TimeAttack},
+                          {"ContinueGameClearTouched", "SelectScene", From::Clear, GameMode::Normal}};
+    for (const char* name : {"SelectScene", "Title", "GameScene_Attack"})
+        Write("Scenes/" + std::string(name) + ".json", R"({"objects": [{"name": "Half", "components": [{"ty)");
+    FakeFacade& facade = WithFacade();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.op);
+        facade.mode = c.mode;
+        GameUIManager& hud = Started();
+        switch (c.from) {
+            case From::Pause:
+                Stage()->IsPlayingGame = true;
+                hud.OptionsTouched();
+                break;
+            case From::GameOver:
+                Stage()->GameOver();
+                break;
+            case From::Clear:
+                Stage()->IsGameEnd = true;
+                break;
+        }
+        Debug::TakeLines();
+        engine::Object* object = &hud;
+        ASSERT_TRUE((*engine::TypeRegistry::Of(*object))->Invoke(*object, c.op));
+        auto* fade = dynamic_cast<game::SceneTransition*>(game::SceneTransition::Find());
+        ASSERT_NE(fade, nullptr);
+        EXPECT_TRUE(fade->IsFading()) << "the file looks fine until it is read";
+        _rt->StepFrames(100);
+
+        ASSERT_EQ(Hud(), &hud) << "the stage stayed";
+        EXPECT_FALSE(fade->IsFading());
+        EXPECT_FLOAT_EQ(fade->OverlayOpacity(), 0.f);
+        const std::vector<std::string> complaints = Complaints();
+        EXPECT_TRUE(std::any_of(complaints.begin(), complaints.end(),
+                                [&](const std::string& l) { return l.find(c.damaged) != std::string::npos; }))
+            << "a line names " << c.damaged;
+        EXPECT_TRUE(hud.CanTouch);
+        EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.f);
+        switch (c.from) {
+            case From::Pause:
+                EXPECT_FALSE(Shown("Options"));
+                EXPECT_TRUE(Stage()->IsPlayingGame);
+                break;
+            case From::GameOver:
+                EXPECT_TRUE(Shown("GameOver")) << "the game-over panel is there to choose again";
+                hud.ContinueGameOverTouched();
+                _rt->StepFrames(20);
+                EXPECT_FALSE(Stage()->IsGameEnd);
+                EXPECT_TRUE(Stage()->IsPlayingGame);
+                break;
+            case From::Clear:
+                EXPECT_FALSE(Stage()->IsPlayingGame) << "an ended stage does not play on";
+                EXPECT_EQ(CommonDefine::GetCurrentStage(), 1) << "the next tap stores stage 2 again, not 3";
+                break;
+        }
+    }
 }
 
 // A scene that is not built yet: the tap does nothing visible but a debug line, and the stage is as
