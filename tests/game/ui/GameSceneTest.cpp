@@ -399,6 +399,32 @@ TEST_F(GameSceneTest, TheStagesInterfaceSpeaksTheLanguageBeingPlayedAndStaysRead
     }
 }
 
+// A picture drawn whole (not sliced into borders and middle, not a bar's fill) keeps the proportions of its
+// art: a round button drawn narrower than tall, or a pill squeezed square, reads as broken art.
+TEST_F(GameSceneTest, TheStagesInterfaceDrawsNoPictureOutOfItsProportions) {
+    WithEmptyStageScene();
+    for (const char* scene : {"GameScene", "GameScene_Attack"}) {
+        SCOPED_TRACE(scene);
+        Loaded(scene);
+        int checked = 0;
+        for (const char* part : {"HUD", "Controls", "ItemButtons", "OptionPanel", "TutorialPanel"}) {
+            for (engine::UISprite* sprite : At(part).GetComponentsInChildren<engine::UISprite>(true)) {
+                if (!sprite->sprite || sprite->type != engine::UISpriteType::Simple) continue;
+                // The growth bar's fish of the stage are the goal panels' pictures, held to their own.
+                if (sprite->gameObject().path().find("/FishHub/") != std::string::npos) continue;
+                const glm::vec3 scale = sprite->transform().lossyScale();
+                const float drawn = sprite->width * scale.x / (sprite->height * scale.y);
+                const float art = sprite->sprite->width() / sprite->sprite->height();
+                EXPECT_NEAR(drawn / art, 1.f, 0.1f)
+                    << sprite->gameObject().path() << " draws " << sprite->spriteName() << " at " << sprite->width
+                    << " x " << sprite->height;
+                ++checked;
+            }
+        }
+        EXPECT_GE(checked, 20);
+    }
+}
+
 // The flying score numbers are copies of a template laid out beside the score counter: a number flies to
 // the counter itself and the counter shows the new total the moment it lands.
 TEST_F(GameSceneTest, AFlyingScoreLandsOnTheCounterAndTheCounterUpdatesAsItLands) {
