@@ -9,6 +9,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/input/ScriptedInput.h"
@@ -98,18 +99,23 @@ void AutoPilot::Tick() {
     }
     Observe(*player);
     ObserveGoals();
+    ObserveSea();
     const Plan plan = Decide(*player, *gm);
     _prey = plan.prey;
     _pickup = plan.pickup;
     if (glm::length(plan.heading) > 0.5f) _lastHeading = plan.heading;
 
+    if (DriveItemButton(plan.use)) return;
     if (DriveDoubleTap(*player, plan)) return;
     if (player->ControlType == ControlType::JoySticks)
         DriveJoystick(*player, *camera, plan);
     else
         DriveSwipe(*player, *camera, plan);
 
-    if (plan.dash && !player->IsDashing) {
+    // The dash goes where the swim target is: not while a new press puts the target back on the fish
+    // (it would go the way the fish faces).
+    const bool steady = _down && _lastPressTime < engine::Time::time();
+    if (plan.dash && !player->IsDashing && steady) {
         _input.KeyPress(engine::Key::Space);
         ++_stats.dashes;
     }
@@ -163,9 +169,21 @@ void AutoPilot::Observe(const PlayerController& player) {
     std::erase_if(_puffers, [&](const auto& kv) { return !tracks.contains(kv.first); });
     _tracks = std::move(tracks);
 
-    // Poison inverts the controls: the fish then swims away from its target. Watch which way it goes.
+    // Poison inverts the controls: the fish then swims away from its target, and dashes backwards. The
+    // poison bar over the fish says so (read as the driver reads the fish's speed factor); without it,
+    // watch which way the fish goes.
     const glm::vec2 p = Xy(player.transform().position());
-    if (_havePlayerPos && !player.IsDashing && glm::length(_lastTargetDir) > 0.5f) {
+    static const engine::ClassInfo* playerInfo = [] {
+        auto info = engine::TypeRegistry::Find("PlayerController");
+        return info ? *info : nullptr;
+    }();
+    engine::Result<nlohmann::json> factor = engine::Fail("no player type");
+    if (playerInfo) factor = playerInfo->GetMember(player, "_factorSpeed");
+    if (factor && factor->is_number()) {
+        _speedFactor = factor->get<float>();
+        _steerSign = _speedFactor < 0.f ? -1.f : 1.f;
+        _steerVotes = 0;
+    } else if (_havePlayerPos && !player.IsDashing && glm::length(_lastTargetDir) > 0.5f) {
         const glm::vec2 moved = p - _lastPlayerPos;
         if (glm::length(moved) > 0.01f) {
             const float vote = glm::dot(moved, _lastTargetDir) >= 0.f ? 1.f : -1.f;
@@ -179,6 +197,8 @@ void AutoPilot::Observe(const PlayerController& player) {
     _lastPlayerPos = p;
     _lastTargetDir = Xy(player.DesiredPlayerPosition) - p;
     _havePlayerPos = true;
+    _experienceFactor = player.GetFactorExperienceByStage();
+    _shielded = player.PlayerLive >= 2;
 }
 
 AutoPilot::Plan AutoPilot::Decide(const PlayerController& player, const GameManager& gm) const {
@@ -202,17 +222,19 @@ AutoPilot::Plan AutoPilot::Decide(const PlayerController& player, const GameMana
         const int diff = SizeIndex(s.size) - SizeIndex(mySize);
         if (diff > 0) {
             const float reach = bodyRadius + s.mouthRadius;
-            dangers.push_back({s.mouth, s.velocity, reach + 0.35f, 0.7f + 0.3f * static_cast<float>(diff)});
+            dangers.push_back(
+                {s.mouth, s.velocity, reach + 0.35f, 0.7f + 0.3f * static_cast<float>(diff), true, s.size, 0.35f});
             // A course change turns the fish round and puts its mouth on the other side of its body.
             const glm::vec2 back = 2.f * s.position - s.mouth;
-            dangers.push_back({back, s.velocity, reach + 0.15f, 0.3f});
+            dangers.push_back({back, s.velocity, reach + 0.15f, 0.3f, false, s.size, 0.15f});
         } else if (s.puffer) {
             // An equal or bigger player near a puffer makes it puff; then its spines push the fish away.
             const float r = s.puffedUp ? 0.6f * s.pufferReach + 0.3f : s.pufferReach;
-            dangers.push_back({s.position, s.velocity, r + bodyRadius, 0.4f});
+            dangers.push_back({s.position, s.velocity, r + bodyRadius, 0.4f, false, s.size});
         }
     }
     AddOysterDangers(dangers, bodyRadius);
+    AddItemDangers(dangers, bodyRadius);
     // Room left to the nearest of `list` at `pos`, `t` seconds from now (negative: inside its core).
     const auto clearanceAmong = [](const std::vector<Danger>& list, glm::vec2 pos, float t) {
         float best = std::numeric_limits<float>::max();
@@ -284,7 +306,7 @@ AutoPilot::Plan AutoPilot::Decide(const PlayerController& player, const GameMana
     // ---- the heading: the best of a fan of directions, each swum for a moment against the dangers ----
     constexpr int kDirections = 32;
     constexpr std::array<float, 5> kTimes{0.1f, 0.25f, 0.4f, 0.6f, 0.8f};
-    const float reach = DashReach(mySize);
+    const float reach = DashReach(mySize) * std::max(1.f, std::abs(_speedFactor));
     // The fan and the dash only look at what lies within a second of swimming and at most a dash and a
     // third, and a room of 10 or more counts as 10: dangers that stay that far from every point they try
     // cannot change a choice, so they are left out of those (many) looks.
@@ -302,23 +324,35 @@ AutoPilot::Plan AutoPilot::Decide(const PlayerController& player, const GameMana
     glm::vec2 bestDir{0.f};
     float bestRoom = 0.f;
     const float nowRoom = dangers.empty() ? 10.f : clearance(p, 0.f);
+    // Whether some heading swum at full speed keeps out of every bite, mine and shell for a moment.
+    bool escapable = near.empty();
+    float bestTouch = 10.f;
     for (int k = 0; k < kDirections; ++k) {
         const float a = 6.2831853f * static_cast<float>(k) / kDirections;
         const glm::vec2 dir{std::cos(a), std::sin(a)};
         float room = 10.f;
+        float touch = 10.f;  // least gap to a lethal touch along the way (negative: it touches)
         glm::vec2 end = p;
         for (float t : kTimes) {
             end = glm::clamp(p + dir * speed * std::min(t, goalDist / speed + 0.05f), lo, hi);
-            if (!near.empty()) room = std::min(room, nearClearance(end, t));
+            if (near.empty()) continue;
+            room = std::min(room, nearClearance(end, t));
+            if (t <= RescueHorizon) {
+                touch = std::min(touch, LethalGap(near, end, t));
+                escapable = escapable || LethalGap(near, glm::clamp(p + dir * speed * t, lo, hi), t) >= 0.f;
+            }
         }
         float score = glm::dot(dir, goalDir) + 0.15f * glm::dot(dir, _lastHeading);
         // Progress that the walls allow.
         score += 0.3f * (glm::length(end - p) / (speed * kTimes.back()));
         if (room < 1.f) score -= (1.f - room) * 2.5f;
+        // A heading that touches a mouth, a mine or a shell loses to any that does not.
+        if (touch < 0.f) score -= 6.f - touch;
         if (score > bestScore) {
             bestScore = score;
             bestDir = dir;
             bestRoom = room;
+            bestTouch = touch;
         }
     }
     // Nothing to eat and nothing near: rest in the middle.
@@ -326,14 +360,31 @@ AutoPilot::Plan AutoPilot::Decide(const PlayerController& player, const GameMana
     plan.heading = bestDir;
     plan.threatCloseness = std::clamp(1.f - nowRoom, 0.f, 1.f);
 
+    // ---- the item buttons: when no heading keeps out of a bite, a mine or a shell ----
+    if (!escapable && bestTouch < 0.f) {
+        float edibleInView = 0.f;
+        for (const Seen& s : _seen)
+            if (SizeIndex(s.size) <= SizeIndex(mySize) && s.fish->IsVisible())
+                edibleInView += player.GetExperienceByFish(s.size);
+        plan.use = RescueButton(player, near, bestDir, speed, edibleInView);
+    }
+
     // ---- dash: to catch prey along a clear run, or to escape ----
     const glm::vec2 toTarget = Unit(Xy(player.DesiredPlayerPosition) - p) * _steerSign;
     const auto dashRoom = [&](glm::vec2 dir) {
         float room = 10.f;
-        // The dash cannot be steered, and the fish swims on the same way after it.
+        // The dash cannot be steered, and the fish swims on the same way after it. It goes where the swim
+        // target is when the game reads the key, which this frame's finger move still turns a little: an
+        // escape that may run through a mouth, a mine or a shell on the way is no escape.
+        const glm::vec2 side{-dir.y, dir.x};
         for (float f : {0.25f, 0.5f, 0.75f, 1.f, 1.3f}) {
             const glm::vec2 at = glm::clamp(p + dir * reach * f, lo, hi);
-            if (!near.empty()) room = std::min(room, nearClearance(at, 0.3f * std::min(f, 1.f) + 0.2f));
+            if (near.empty()) continue;
+            const float t = 0.3f * std::min(f, 1.f) + 0.2f;
+            room = std::min(room, nearClearance(at, t));
+            const glm::vec2 spread = side * (reach * f * 0.27f);
+            for (const glm::vec2 q : {at, glm::clamp(at + spread, lo, hi), glm::clamp(at - spread, lo, hi)})
+                if (LethalGap(near, q, t) < 0.15f) return -10.f;
         }
         return room;
     };

@@ -16,6 +16,12 @@
 // danger radius that grows with their size and speed, sliding along the walls; a dash to catch close prey
 // or to escape; the inhale when several edible fish are in front and the skin can.
 //
+// The sea: mines, jellyfish and oysters about to snap are dangers like mouths (a mine or a shell kills, a
+// sting only carries the fish off); pearls, bubbles and starfish are prizes, each worth what it gives
+// this fish now (a pearl its experience, a shield only while none is up). When a bite, a mine or a shell
+// can no longer be swum away from, it taps one of the HUD's item buttons as a player would: the fury when
+// the meals in view grow the fish past the biter or clear the stage, else the shield.
+//
 // Goals: on a bonus stage every meal of the stage's kind counts, so it chases what counts — any fish alike,
 // starfish, or the pearls of open oysters (keeping out of an oyster's mouth when it is about to snap shut);
 // in time attack it goes for starfish when the clock runs low. The goal is read off the HUD's counters.
@@ -38,6 +44,7 @@
 
 namespace engine {
 class Camera;
+class UIButton;
 class ScriptedInput;
 class World;
 }  // namespace engine
@@ -67,6 +74,9 @@ public:
     static constexpr float InhaleCharge = 0.55f;
     // Edible fish in front of the mouth that make an inhale worth it.
     static constexpr int InhaleCrowd = 2;
+    // Seconds ahead within which a touch of a mouth, a mine or a shell that no heading avoids calls for
+    // an item button (a tap takes two frames to land).
+    static constexpr float RescueHorizon = 0.25f;
 
     // What the bot has done so far.
     struct Stats {
@@ -74,6 +84,8 @@ public:
         int dashes = 0;
         int inhales = 0;
         int taps = 0;  // interface taps (the tutorial)
+        int shields = 0;  // the HUD's shield button
+        int furies = 0;   // the HUD's fury button
     };
 
     AutoPilot(engine::World& world, engine::ScriptedInput& input);
@@ -132,7 +144,19 @@ private:
         glm::vec2 position, velocity;
         float core;
         float soft;
+        bool lethal = true;  // a sure bite, a mine, a shell; not a turn that may come, spines or a sting
+        FishSize size = FishSize::Monster;  // what bites (a fish's size class; a mine or shell bites any size)
+        float margin = 0.f;  // room `core` keeps beyond the touch itself
     };
+    // A mine or a jellyfish as the bot sees it this frame.
+    struct Hazard {
+        glm::vec2 position{0.f};
+        glm::vec2 velocity{0.f};
+        float radius = 0.4f;
+        bool mine = false;
+    };
+    // An item button of the HUD the bot may tap.
+    enum class ItemButton { None, Shield, Fury };
     struct Plan {
         glm::vec2 heading{0.f};  // unit vector, or zero to stay
         const Fish* prey = nullptr;
@@ -141,6 +165,7 @@ private:
         float threatCloseness = 0.f;  // 0 far .. 1 touching
         bool dash = false;
         bool inhale = false;
+        ItemButton use = ItemButton::None;  // a button to tap now: nothing else saves the fish
     };
     // Steps of a double tap still to send, one a frame.
     enum class TapStep { None, Lift, FirstDown, FirstUp, SecondDown };
@@ -150,6 +175,21 @@ private:
     void ObserveGoals();
     // Oysters whose bite is on or about to be.
     void AddOysterDangers(std::vector<Danger>& dangers, float bodyRadius) const;
+    // Mines and jellyfish in play, with their drift.
+    void ObserveSea();
+    void AddItemDangers(std::vector<Danger>& dangers, float bodyRadius) const;
+    // The least gap, at `pos` `t` seconds from now, to touching a lethal danger of `list` (negative: touching).
+    static float LethalGap(const std::vector<Danger>& list, glm::vec2 pos, float t);
+    // What an item the goal does not count is worth to this fish now, against a small meal (0: nothing).
+    float PrizeWeight(const Item& item) const;
+    // The button that saves the fish from the lethal dangers it cannot swim away from along `heading`,
+    // or None. `edibleInView` is the experience a fury would bring.
+    ItemButton RescueButton(const PlayerController& player, const std::vector<Danger>& dangers, glm::vec2 heading,
+                            float speed, float edibleInView) const;
+    // The HUD's button bound to `method`, shown and enabled, or null.
+    const engine::UIButton* FindItemButton(ItemButton which) const;
+    // Taps a button: lifts the steering finger first (a frame), then clicks. True while it is busy.
+    bool DriveItemButton(ItemButton wanted);
     float FishWeight(FishSize fish, FishSize player) const;
     // Where to wait when nothing worth chasing is in reach: above the oyster likeliest to open next when
     // pearls count; nowhere in particular otherwise.
@@ -186,6 +226,7 @@ private:
 
     // Steering sign: -1 while the fish swims away from its target (poison inverts the controls).
     float _steerSign = 1.f;
+    float _speedFactor = 1.f;  // the fish's speed factor: 1, 1.3 sped up, -1 poisoned
     int _steerVotes = 0;
     glm::vec2 _lastPlayerPos{0.f};
     glm::vec2 _lastTargetDir{0.f};
@@ -208,6 +249,14 @@ private:
     std::map<const Item*, Track> _pickupTracks;
     std::map<const PearlController*, Oyster> _oysters;
     const Item* _pickup = nullptr;
+
+    // What the prizes are worth depends on the fish: its stage's experience factor, its shield.
+    float _experienceFactor = 1.f;
+    bool _shielded = false;
+    std::vector<Hazard> _hazards;
+    std::map<const Item*, Track> _hazardTracks;
+    ItemButton _pendingButton = ItemButton::None;  // lifted the finger; clicks next frame
+    double _lastButtonTime = -1.0e9;
 };
 
 }  // namespace game

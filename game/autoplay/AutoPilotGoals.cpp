@@ -102,9 +102,10 @@ void AutoPilot::ObserveGoals() {
     for (Item* item : _world.FindObjectsOfType<Item>()) {
         if (item->IsGet || !item->gameObject().activeInHierarchy()) continue;
         const ItemType type = item->TypeOfItem();
-        const float weight = type == ItemType::StarFish ? _goal.starfishWeight
-                             : type == ItemType::Pearl  ? _goal.pearlWeight
-                                                        : 0.f;
+        const float goalWeight = type == ItemType::StarFish ? _goal.starfishWeight
+                                 : type == ItemType::Pearl  ? _goal.pearlWeight
+                                                            : 0.f;
+        const float weight = std::max(goalWeight, PrizeWeight(*item));
         if (weight <= 0.f) continue;
         Pickup k;
         k.item = item;
@@ -141,7 +142,9 @@ void AutoPilot::AddOysterDangers(std::vector<Danger>& dangers, float bodyRadius)
         if (w.open) {
             snapping = snapping || w.leastOpen - static_cast<float>(now - w.openSince) < kSnapWarning;
         }
-        if (snapping) dangers.push_back({w.position, glm::vec2(0.f), w.biteRadius + bodyRadius + 0.25f, 0.5f});
+        if (snapping)
+            dangers.push_back({w.position, glm::vec2(0.f), w.biteRadius + bodyRadius + 0.25f, 0.5f, w.biting,
+                               FishSize::Monster, 0.25f});
     }
 }
 

@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+
+#include <glm/geometric.hpp>
 
 #include "engine/core/Random.h"
 #include "engine/core/Ref.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/time/Time.h"
@@ -12,12 +17,42 @@
 #include "game/goals/Counter.h"
 #include "game/goals/CounterAttackMode.h"
 #include "game/player/PlayerController.h"
+#include "game/sea/Fish.h"
+#include "game/sea/FishEatArea.h"
+#include "game/sea/Item.h"
+#include "game/sea/PearlController.h"
 #include "game/stage/GameManager.h"
 #include "game/state/CommonDefine.h"
 
 namespace game {
 
 namespace {
+
+// What just bit the player, as seen at the moment it died: the mine or the shutting oyster it touches,
+// else the nearest mouth of a bigger fish.
+std::string WhatBit(engine::World& world, const PlayerController& player) {
+    const glm::vec3 p = player.transform().position();
+    const float reach = 1.2f * std::max(1.f, std::abs(player.transform().localScale().x));
+    for (const Item* item : world.FindObjectsOfType<Item>())
+        if (item->TypeOfItem() == ItemType::Boom && glm::distance(item->transform().position(), p) < reach + 0.5f)
+            return "mine";
+    for (const PearlController* oyster : world.FindObjectsOfType<PearlController>())
+        if (oyster->IsBiting() && glm::distance(oyster->transform().position(), p) < reach + 1.f) return "oyster";
+    std::string nearest = "unknown";
+    float best = reach + 1.f;
+    for (const FishEatArea* mouth : world.FindObjectsOfType<FishEatArea>()) {
+        const Fish* fish = mouth->gameObject().transform().parent()
+                               ? mouth->gameObject().transform().parent()->gameObject().GetComponent<Fish>()
+                               : nullptr;
+        if (!fish || fish->SizeOfFish() <= player.SizeOfFish()) continue;
+        const float d = glm::distance(mouth->transform().position(), p);
+        if (d < best) {
+            best = d;
+            nearest = fish->gameObject().name;
+        }
+    }
+    return nearest;
+}
 
 // Watches the stage while it runs: subscribes to the stage manager's end and the player's meals as soon
 // as they exist, and samples the frenzy level every frame.
@@ -29,7 +64,10 @@ public:
     ~Watcher() {
         _world.RemoveHook(_hook);
         if (GameManager* gm = _gm.get()) gm->OnGameEnd.Remove(_endId);
-        if (PlayerController* p = _player.get()) p->EatFish.Remove(_eatId);
+        if (PlayerController* p = _player.get()) {
+            p->EatFish.Remove(_eatId);
+            p->PlayerDead.Remove(_deadId);
+        }
     }
     Watcher(const Watcher&) = delete;
     Watcher& operator=(const Watcher&) = delete;
@@ -53,9 +91,18 @@ public:
                     const int i = std::clamp(static_cast<int>(s), 0, 3);
                     ++eaten[static_cast<std::size_t>(i)];
                 });
+                _deadId = p->PlayerDead.Add([this] {
+                    if (PlayerController* dead = _player.get()) killedBy = WhatBit(_world, *dead);
+                });
+                _lives = p->PlayerLive;
             }
         }
-        if (PlayerController* p = _player.get()) frenzyPeak = std::max(frenzyPeak, p->GetFrenzyTextLevel());
+        if (PlayerController* p = _player.get()) {
+            frenzyPeak = std::max(frenzyPeak, p->GetFrenzyTextLevel());
+            // A lethal contact that left the fish alive was a shield's.
+            if (p->PlayerLive < _lives && !p->IsDead()) ++shieldHits;
+            _lives = p->PlayerLive;
+        }
     }
 
     GameManager* gm() const { return _gm.get(); }
@@ -66,6 +113,8 @@ public:
     double endTime = 0.0;
     std::array<int, 4> eaten{};
     int frenzyPeak = 0;
+    int shieldHits = 0;
+    std::string killedBy;
 
 private:
     engine::World& _world;
@@ -74,6 +123,8 @@ private:
     engine::Ref<PlayerController> _player;
     engine::Event<bool>::Id _endId = 0;
     engine::Event<FishSize>::Id _eatId = 0;
+    engine::Event<>::Id _deadId = 0;
+    int _lives = 1;
 };
 
 }  // namespace
@@ -105,7 +156,11 @@ nlohmann::ordered_json StageRunResult::ToJson() const {
                                   {"eaten", eatenJson},
                                   {"frenzyPeak", frenzyPeak},
                                   {"starfish", starfish},
-                                  {"pearls", pearls}};
+                                  {"pearls", pearls},
+                                  {"shields", shields},
+                                  {"furies", furies},
+                                  {"shieldHits", shieldHits}};
+    if (!killedBy.empty()) out["killedBy"] = killedBy;
     if (goal) out["goal"] = *goal;
     return out;
 }
@@ -141,6 +196,10 @@ engine::Result<StageRunResult> StageRun::Play(engine::Runtime& runtime, engine::
     if (PlayerController* p = watcher.player()) r.size = p->SizeOfFish();
     r.eaten = watcher.eaten;
     r.frenzyPeak = watcher.frenzyPeak;
+    r.shields = pilot.stats().shields;
+    r.furies = pilot.stats().furies;
+    r.shieldHits = watcher.shieldHits;
+    if (r.result == "lost") r.killedBy = watcher.killedBy.empty() ? "unknown" : watcher.killedBy;
     if (GameManager* gm = watcher.gm()) {
         r.starfish = gm->GetTotalStarfish();
         r.pearls = gm->TotalPearlWhite + gm->TotalPearlBlack;

@@ -47,12 +47,19 @@ struct StageRunResult {
     int frenzyPeak = 0;
     int starfish = 0;
     int pearls = 0;
+    // The HUD's item buttons the autopilot tapped, and the lethal contacts a shield took.
+    int shields = 0;
+    int furies = 0;
+    int shieldHits = 0;
+    // What ended a lost run: "mine", "oyster", the biting fish's object name, or "unknown"; empty otherwise.
+    std::string killedBy;
     // The stage's goal when a counter runs one (a bonus stage, or the time-attack clock): what it counts,
     // how many were counted, of how many (0 when only growing clears), and the clock's rest.
     std::optional<nlohmann::ordered_json> goal;
 
     // {"stage":N,"seed":S,"result":..,"seconds":..,"score":..,"size":..,"eaten":{..},"frenzyPeak":..,
-    //  "starfish":..,"pearls":..[,"goal":{"kind":..,"count":..,"required":..,"secondsLeft":..}]}
+    //  "starfish":..,"pearls":..,"shields":..,"furies":..,"shieldHits":..[,"killedBy":".."]
+    //  [,"goal":{"kind":..,"count":..,"required":..,"secondsLeft":..}]}
     nlohmann::ordered_json ToJson() const;
 };
 
