@@ -467,7 +467,7 @@ bool GameUIManager::Transition(std::string_view sceneName, float seconds, const 
     if (IStageTransition* transition = SceneTransition::Find()) {
         // A damaged scene file is found out only by loading it: the fade then lightens back onto this
         // stage and tells us, and the stage is made usable again as for a scene that is not built.
-        transition->TransitionFade(sceneName, seconds, this, [this, stay](const std::string&) {
+        transition->TransitionFade(sceneName, seconds, this, [stay](const std::string&) {
             if (stay) stay();
         });
         return true;

@@ -27,6 +27,12 @@ namespace {
 
 class TutorialManagerTest : public finbite_test::SavedStoreFixture {
 protected:
+    // The runtime of the case before went after its TearDown and took its kept services with it, which
+    // leaves their accessors shut down: each case starts from a fresh app.
+    void SetUp() override {
+        SavedStoreFixture::SetUp();
+        game::SingletonRegistry::ResetAll();
+    }
     void TearDown() override {
         engine::Time::SetTimeScale(1.f);
         game::SingletonRegistry::ResetAll();
