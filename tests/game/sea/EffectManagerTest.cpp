@@ -23,6 +23,7 @@
 #include "game/state/CommonDefine.h"
 #include "tests/engine/store/TempFolder.h"
 #include "tests/engine/ui/UIFixture.h"
+#include "tests/game/DrawSeeds.h"
 
 using engine::GameObject;
 using game::EffectManager;
@@ -345,7 +346,10 @@ TEST_F(EffectManagerTest, MarksBlinkAndTheSharedArrowGoesWithTheFirstBlinkEnd) {
 TEST_F(EffectManagerTest, PopupShowsFortyNineTimesInAHundredAndNeverForAMonster) {
     const glm::vec3 stage = manager->transform().position();
     int shown = 0;
-    for (int seed = 0; seed < 60; ++seed) {
+    // Draws of 50 (nothing) and 51 (the pop-up) first: the edge between them is the threshold.
+    std::vector<std::uint64_t> seeds{draw_seeds::SeedGiving(50), draw_seeds::SeedGiving(51)};
+    for (std::uint64_t seed = 0; seed < 60; ++seed) seeds.push_back(seed);
+    for (std::uint64_t seed : seeds) {
         engine::Random::InitState(seed);
         const bool expected = engine::Random::Range(0, 100) >= 51;
         engine::Random::InitState(seed);
@@ -375,7 +379,7 @@ TEST_F(EffectManagerTest, PopupShowsFortyNineTimesInAHundredAndNeverForAMonster)
         for (const auto& t : effects->_listNormal) EXPECT_FALSE(t->activeSelf());
     }
     EXPECT_GT(shown, 0);
-    EXPECT_LT(shown, 60);
+    EXPECT_LT(shown, static_cast<int>(seeds.size()));
 
     const std::size_t children = EffectsObject()->transform().childCount();
     for (int i = 0; i < 200; ++i) effects->AddRandomEffect(FishSize::Monster);

@@ -5,6 +5,7 @@
 #include "engine/core/Random.h"
 #include "engine/time/Time.h"
 #include "engine/ui/TweenPosition.h"
+#include "tests/game/DrawSeeds.h"
 #include "tests/game/stage/StageServiceFakes.h"
 #include "tests/game/sea/ItemFixture.h"
 
@@ -213,7 +214,10 @@ class MineTest : public ItemStage {};
 TEST_F(MineTest, AFishSetsAMineOffWhenTheDrawIsAtMostFiftyAndDiesInTheBlast) {
     bool sawBlast = false, sawSurvivor = false;
     float x = -8.f;
-    for (std::uint64_t seed = 1; seed <= 12; ++seed, x += 1.5f) {
+    // The draws of 50 and 51 first: they tell "at most fifty" from "below fifty" and "at most fifty-one".
+    std::vector<std::uint64_t> seeds{draw_seeds::SeedGiving(50), draw_seeds::SeedGiving(51)};
+    for (std::uint64_t seed = 1; seed <= 10; ++seed) seeds.push_back(seed);
+    for (std::uint64_t seed : seeds) {
         engine::Random::InitState(seed);
         const bool expectBlast = engine::Random::Range(0, 100) <= 50;
         engine::Random::InitState(seed);
@@ -255,6 +259,7 @@ TEST_F(MineTest, AFishSetsAMineOffWhenTheDrawIsAtMostFiftyAndDiesInTheBlast) {
         }
         if (fishRef) engine::World::Current().Destroy(&fish->gameObject());
         rt->StepFrames(12);  // the camera shake ends
+        x += 1.5f;
     }
     EXPECT_TRUE(sawBlast && sawSurvivor) << "the seeds must show both outcomes";
 }

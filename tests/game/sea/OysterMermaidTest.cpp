@@ -5,6 +5,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "game/sea/MermaidMove.h"
 #include "game/sea/PearlController.h"
+#include "tests/game/DrawSeeds.h"
 #include "tests/game/sea/ItemFixture.h"
 
 using engine::GameObject;
@@ -83,8 +84,19 @@ TEST_F(OysterTest, AnOysterIsShutOpensShowsAPearlForHalfAsLongThenBitesForPointT
 
 TEST_F(OysterTest, AnOpeningShowsAPearlWhenTheChanceReachesTheDrawAndABlackOneAboveEightyFive) {
     int shown = 0, black = 0, empty = 0;
+    // Beside a run of plain seeds, the draws on the edges: a chance draw of 50 and 51 (shown and not at 50
+    // in 100) and a colour draw of 85 and 86 (white and black).
+    const auto firstWait = [] { engine::Random::Range(1.f, 1.f); };
+    const auto waitAndChance = [] {
+        engine::Random::Range(1.f, 1.f);
+        engine::Random::Range(0, 100);
+    };
+    std::vector<std::uint64_t> seeds{
+        draw_seeds::SeedGiving(50, 0, 100, firstWait), draw_seeds::SeedGiving(51, 0, 100, firstWait),
+        draw_seeds::SeedGiving(85, 0, 100, waitAndChance), draw_seeds::SeedGiving(86, 0, 100, waitAndChance)};
+    for (std::uint64_t seed = 1; seed <= 24; ++seed) seeds.push_back(seed);
     for (float percent : {50.f, 100.f, -1.f}) {
-        for (std::uint64_t seed = 1; seed <= 24; ++seed) {
+        for (std::uint64_t seed : seeds) {
             // The oyster's own draws, in its order: the first wait, the pearl's chance, its colour.
             engine::Random::InitState(seed);
             engine::Random::Range(1.f, 1.f);

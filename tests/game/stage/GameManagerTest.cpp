@@ -41,6 +41,7 @@
 #include "game/state/SoundManager.h"
 #include "tests/engine/audio/SoundFiles.h"
 #include "tests/engine/store/TempFolder.h"
+#include "tests/game/DrawSeeds.h"
 #include "tests/game/stage/StageServiceFakes.h"
 
 using engine::Color;
@@ -886,6 +887,27 @@ TEST_F(GameManagerTest, AContinuePushesOnlyBiggerFishNearTheStageManagerAside) {
             EXPECT_FLOAT_EQ(std::abs(moved), 10.f) << c.name;
         else
             EXPECT_FLOAT_EQ(moved, 0.f) << c.name;
+    }
+}
+
+TEST_F(GameManagerTest, AContinuePushesLeftOnADrawOfFiftyOrLessAndRightAbove) {
+    // One draw per pushed fish: 0..50 (51 in 100) sends it left, 51..99 right.
+    struct Case {
+        int draw;
+        float moved;
+    };
+    for (const Case& c : {Case{0, -10.f}, Case{50, -10.f}, Case{51, 10.f}, Case{99, 10.f}}) {
+        std::string scene = StageScene(FishNode("BigNear", "Big", 3, 2));
+        scene.replace(scene.find(R"({"type": "FakePlayer"})"), 22, R"({"type": "FakePlayer", "size": "Normal"})");
+        GameManager& gm = Started(scene);
+        gm.GameOver();
+        const std::uint64_t seed = draw_seeds::SeedGiving(c.draw);
+        FakeFish* big = _rt->world.FindObjectOfType<FakeFish>();
+        ASSERT_NE(big, nullptr);
+        engine::Random::InitState(seed);
+        gm.RevivePlayer();
+        _rt->StepFrames(1);
+        EXPECT_FLOAT_EQ(big->transform().localPosition().x - 3.f, c.moved) << "draw " << c.draw;
     }
 }
 
