@@ -17,28 +17,12 @@ import sys
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 ASSETS = os.path.join(ROOT, "assets")
 
+# The stages' looks, fish and hazards, for the stage select's previews.
+sys.path.insert(0, os.path.join(ROOT, "tools", "stages"))
+import stagetable  # noqa: E402
+
 MAX_STAGE = 40
 BONUS_STAGES = {2, 8, 13, 16, 20, 24, 28, 32, 36, 39}
-
-# The stage names and hints, as the stage text data holds them.
-def stage_texts():
-    with open(os.path.join(ASSETS, "Resources", "data.txt"), encoding="utf-8") as f:
-        first = f.readline().strip()
-    parts = first.split(";")[1:]
-    texts = [p for p in parts]
-    while len(texts) < MAX_STAGE:
-        texts.append("")
-    out = []
-    for t in texts[:MAX_STAGE]:
-        if " - " in t:
-            name, hint = t.split(" - ", 1)
-        else:
-            name, hint = t, ""
-        if name.startswith("Bonus: "):
-            name = name[len("Bonus: "):]
-        out.append((name.strip(), hint.strip()))
-    return out
-
 
 # ---- building blocks ------------------------------------------------------------------------------
 
@@ -345,16 +329,62 @@ def stage_buttons():
     return out
 
 
+def preview_cast(stage):
+    """What the stage select lays over a stage's picture: its fish as the growth bar shows them, and a row of
+    what waits in it (hazards, prizes, and what a bonus stage counts), each at its own picture's shape."""
+    out = []
+    goal = stage.bonus[0] if stage.bonus else None
+    kinds = stage.hub_species()
+    # The fish, in the upper part of the picture, smallest on the left.
+    xs = {1: [0], 2: [-70, 70], 3: [-115, 0, 115], 4: [-135, -45, 45, 135]}[min(4, max(1, len(kinds)))] if kinds else []
+    for i, (sp, x) in enumerate(zip(kinds, xs)):
+        w, h = sp.drawn_size()
+        k = 0.5 if len(kinds) < 4 else 0.4
+        out.append(node("Fish_%d" % (i + 1), (x, 28 + (i % 2) * 14),
+                        [sprite(sp.icon[len("Sprites/"):], int(w * k), int(h * k), depth=5)]))
+    # The row along the floor: what counts first on a bonus stage, then the hazards, then the prizes.
+    h = stage.hazards
+    row = []
+    if goal == "EataStarFish":
+        row += [("Items/StarFish", 44, 44)] * 3
+    elif goal == "EatPearl":
+        row += [("Items/Oyster_Open", 50, 40), ("Items/PearlWhite", 26, 26), ("Items/PearlBlack", 26, 26)]
+    for key, art in (("mines", ("Items/Mine", 34, 34)), ("drift_mines", ("Items/Mine", 34, 34)),
+                     ("jelly", ("Items/JellyFish", 30, 40)), ("oysters", ("Items/Oyster_Open", 44, 35))):
+        if key in h and art not in row:
+            row.append(art)
+    for key in ("cross", "roam"):
+        if key in h:
+            sp = h[key][0]
+            w, hh = sp.drawn_size()
+            art = (sp.icon[len("Sprites/"):], int(w * 0.17), int(hh * 0.17))
+            if art not in row:
+                row.append(art)
+    if "mermaid" in h:
+        row.append(("Mermaid/Swim_0", 62, 40))
+    for key, art in (("stars", "Items/StarFish"), ("sink", "Items/StarFish"), ("stun", "Items/StunBubble"),
+                     ("speed", "Items/SpeedUp"), ("fury", "Items/FuryBubble"), ("shield", "Items/ShieldBubble")):
+        if key in h and (art, 30, 30) not in row and (art, 44, 44) not in row:
+            row.append((art, 30, 30))
+    step = 44
+    x0 = -(len(row) - 1) * step / 2
+    for i, (art, w, hh) in enumerate(row):
+        out.append(node("Sign_%d" % (i + 1), (round(x0 + i * step, 1), -58), [sprite(art, w, hh, depth=6)]))
+    if goal:
+        out.append(node("Clock", (-166, 92), [sprite("UI/TimerIcon", 32, 36, depth=6)]))
+    return node("Cast", (0, 82), children=out)
+
+
 def stage_previews():
     out = []
-    for i, (name, hint) in enumerate(stage_texts()):
-        stage = i + 1
-        picture = "UI/StagePreview_Bonus" if stage in BONUS_STAGES else "UI/StagePreview_Normal"
-        out.append({"prefab": "Prefaps/UI/StagePreview", "name": "Preview_%d" % stage,
-                    "overrides": {"Heading:UILabel": {"text": "STAGE %d" % stage},
-                                  "Picture:UISprite": {"sprite": "Sprites/" + picture},
-                                  "Name:UILabel": {"text": name},
-                                  "Hint:UILabel": {"text": hint}}})
+    for st in stagetable.load():
+        n = st.number
+        out.append({"prefab": "Prefaps/UI/StagePreview", "name": "Preview_%d" % n,
+                    "overrides": {"Heading:UILabel": {"text": "Stage %d" % n, "key": "StageHeading_%d" % n},
+                                  "Picture:UISprite": {"sprite": st.look.preview},
+                                  "Name:UILabel": {"key": "StageName_%d" % n},
+                                  "Hint:UILabel": {"key": "StageHint_%d" % n}},
+                    "children": [preview_cast(st)]})
     return out
 
 

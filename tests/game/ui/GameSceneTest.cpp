@@ -390,7 +390,7 @@ TEST_F(GameSceneTest, TheStagesInterfaceSpeaksTheLanguageBeingPlayedAndStaysRead
             }
         }
         EXPECT_EQ(At("OptionPanel/StageName").GetComponent<engine::UILabel>()->text,
-                  engine::Localization::Get("StageName1"));
+                  engine::Localization::Get("StageTitle_1"));
         EXPECT_EQ(At("TutorialPanel/MenuText").GetComponent<engine::UILabel>()->text,
                   engine::Localization::Get("TutorialWithoutInhale"))
             << "the first skin has no inhale";

@@ -1,0 +1,23 @@
+# Anchovy: a slim silver fish with a blue-green back, at home in big schools near the surface.
+name = Anchovy
+kind = fish
+size = Small
+index = 17
+body.length = 0.66
+body.height = 0.26
+body.blunt = 0.7
+color.top = #2f7f8f
+color.bottom = #eef5f7
+color.outline = #123a44
+color.fin = #a9d4dc
+pattern = band
+pattern.color = #c9e6ec
+pattern.width = 0.08
+pattern.edge = no
+tail.shape = fork
+tail.length = 0.22
+tail.spread = 0.75
+dorsal.start = 0.4
+dorsal.end = 0.56
+dorsal.height = 0.3
+eye.size = 0.17

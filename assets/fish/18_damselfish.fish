@@ -1,0 +1,26 @@
+# Damselfish: a small round fish of electric blue with a lemon tail and fins.
+name = Damselfish
+kind = fish
+size = Small
+index = 18
+body.length = 0.56
+body.height = 0.52
+body.blunt = 1.15
+body.hump = 0.08
+color.top = #1e6bff
+color.bottom = #58a6ff
+color.outline = #0a2a73
+color.fin = #ffe14d
+pattern = spots
+pattern.color = #9fd0ff
+pattern.count = 6
+pattern.width = 0.035
+pattern.edge = no
+tail.shape = fork
+tail.length = 0.2
+tail.spread = 0.6
+dorsal.start = 0.2
+dorsal.end = 0.72
+dorsal.height = 0.26
+anal.height = 0.2
+eye.size = 0.15

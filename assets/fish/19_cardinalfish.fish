@@ -1,0 +1,26 @@
+# Cardinalfish: a red fish with big eyes and two dark bars, keeping close to the floor.
+name = Cardinalfish
+kind = fish
+size = Small
+index = 19
+body.length = 0.58
+body.height = 0.44
+body.blunt = 1.0
+color.top = #d62839
+color.bottom = #ff8f8f
+color.outline = #5c0b14
+color.fin = #ff5c6c
+pattern = stripes
+pattern.color = #4a0a12
+pattern.count = 2
+pattern.width = 0.06
+tail.shape = fork
+tail.length = 0.22
+tail.spread = 0.65
+dorsal.start = 0.3
+dorsal.end = 0.66
+dorsal.height = 0.4
+dorsal.spiky = yes
+anal.height = 0.22
+eye.size = 0.2
+eye.iris = #ffd166

@@ -1,0 +1,26 @@
+# Wrasse: a long green fish with pink lines, quick to dart off.
+name = Wrasse
+kind = fish
+size = Normal
+index = 20
+body.length = 0.66
+body.height = 0.34
+body.blunt = 1.0
+body.hump = 0.05
+color.top = #1f9e5a
+color.bottom = #9df2c2
+color.outline = #0b4a2a
+color.fin = #ff7ab8
+pattern = stripes
+pattern.color = #ff8fc8
+pattern.count = 5
+pattern.width = 0.03
+pattern.edge = no
+tail.shape = truncate
+tail.length = 0.18
+tail.spread = 0.55
+dorsal.start = 0.2
+dorsal.end = 0.78
+dorsal.height = 0.18
+anal.height = 0.14
+eye.size = 0.12
