@@ -5,7 +5,8 @@ they are) and the prefabs the menus share.
 
 The JSON files under assets/ are what the game loads; this script is where their layout is kept. Edit the
 layout here and run it again (python3 tools/scenes/menu_scenes.py) rather than editing the files by hand.
-It needs nothing beyond the standard library, and it writes the same bytes on every run.
+It needs nothing beyond the standard library, and it writes the same bytes on every run; with --check it
+writes nothing and fails when a file is not what it would write (the tests run it so).
 
 Units are interface units of the 750-unit-high virtual screen (1334 x 750 at 16:9); y is up.
 """
@@ -130,10 +131,23 @@ def world_backdrop():
     ]
 
 
+# With --check nothing is written: the files that differ from what would be written are listed here.
+CHECK = "--check" in sys.argv[1:]
+STALE = []
+
+
 def write(relative, data):
     path = os.path.join(ASSETS, relative)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
     text = json.dumps(data, indent=1, ensure_ascii=False) + "\n"
+    if CHECK:
+        old = None
+        if os.path.exists(path):
+            with open(path, encoding="utf-8") as f:
+                old = f.read()
+        if old != text:
+            STALE.append(relative)
+        return
+    os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w", encoding="utf-8") as f:
         f.write(text)
 
@@ -604,7 +618,9 @@ def main():
     write("Scenes/Title.json", title_scene())
     write("Scenes/SelectScene.json", select_scene())
     write("Resources/UIGlobal.json", merged_ui_global())
-    return 0
+    for relative in STALE:
+        print("menu_scenes: assets/%s is not in step with tools/scenes/menu_scenes.py" % relative, file=sys.stderr)
+    return 1 if STALE else 0
 
 
 if __name__ == "__main__":
