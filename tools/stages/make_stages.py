@@ -161,7 +161,7 @@ def stream_spawners(stage, entry, counts, rng, opening_share):
             oy = rng.uniform(max(BOTTOM + 0.5, y), min(TOP - 2.5, y + band_range - 2.0))
             out.append(node("Opening%s%d" % (sp.prefab, k + 1), (x, oy), [{
                 "type": "SpawnFish", "_fishPrefap": "Templates/%s:Fish" % sp.prefab,
-                "_listBalance": [record(part, 1000, 2.5, part)]}], [templates(sp.prefab)]))
+                "_listBalance": [record(part, 1000, 2.5, part)] * 3}], [templates(sp.prefab)]))
     for side, x in (("Left", STREAM_LEFT_X), ("Right", STREAM_RIGHT_X)):
         half = [c // 2 + (c % 2 if side == "Left" else 0) for c in rest]
         if sum(half) == 0:
@@ -173,6 +173,8 @@ def stream_spawners(stage, entry, counts, rng, opening_share):
             batches = max(1, math.ceil(c / rate))
             every = min(15.0, max(2.5, STREAM_SECONDS / stage.pace / batches)) if c > 0 else 10.0
             records.append(record(totals[i], every, band_range, rate if c > 0 else 1))
+        # A record for each size of the player: a stage that ends before Big keeps its last record.
+        records += [records[-1]] * (3 - len(records))
         out.append(node("%s%s" % (sp.prefab, side), (x, y), [{
             "type": "SpawnFish", "_fishPrefap": "Templates/%s:Fish" % sp.prefab, "_listBalance": records}],
             [templates(sp.prefab)]))

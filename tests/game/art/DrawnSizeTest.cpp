@@ -114,12 +114,16 @@ Drawn DrawnSize(const GameObject& g, float growth = 1.f) {
     return d;
 }
 
-// The player at each size it grows through.
+// The player at each size it grows through. A stage may start the player grown (drawn already at its
+// size's scale), so the small size is measured back from the size it has.
 std::vector<Drawn> PlayerSizes(const PlayerController& player) {
     const engine::ClassInfo* info = engine::ClassSlot<PlayerController>::info;
     const float normal = info->GetMember(player, "_normalSize")->get<float>();
     const float big = info->GetMember(player, "_bigSize")->get<float>();
-    return {DrawnSize(player.gameObject()), DrawnSize(player.gameObject(), normal), DrawnSize(player.gameObject(), big)};
+    const FishSize now = player.SizeOfFish();
+    const float grown = now == FishSize::Big ? big : now == FishSize::Normal ? normal : 1.f;
+    return {DrawnSize(player.gameObject(), 1.f / grown), DrawnSize(player.gameObject(), normal / grown),
+            DrawnSize(player.gameObject(), big / grown)};
 }
 
 // Every breach of the rule by `fish` against the player at each size, one line each.
