@@ -1,8 +1,5 @@
 #include "engine/core/Random.h"
 
-#include <chrono>
-#include <random>
-
 namespace engine {
 
 namespace {
@@ -56,19 +53,8 @@ struct Generator {
     }
 };
 
-std::uint64_t EntropySeed() {
-    try {
-        std::random_device device;
-        return (std::uint64_t{device()} << 32) ^ device();
-    } catch (...) {
-        // No entropy source on this system: the clock still makes each run differ.
-        return static_cast<std::uint64_t>(
-            std::chrono::high_resolution_clock::now().time_since_epoch().count());
-    }
-}
-
 Generator& Gen() {
-    static Generator g(EntropySeed());
+    static Generator g(Random::kDefaultSeed);
     return g;
 }
 

@@ -2,8 +2,10 @@
 // Random: the engine's one random generator (xoshiro256**, seeded through splitmix64).
 //
 // The generator and every mapping to a range are our own code, so a seed gives the same numbers with
-// any compiler and standard library. Until InitState is called the generator is seeded from the
-// system's entropy, so each run of the game differs. Main thread only: it keeps no lock.
+// any compiler and standard library. Until InitState is called the generator runs from kDefaultSeed
+// (the game's own default seed), so every process draws the same numbers unless it picks a seed: a
+// test or a headless run never depends on the machine, the hour or what ran beside it. Main thread
+// only: it keeps no lock.
 
 #include <cstdint>
 
@@ -11,6 +13,8 @@ namespace engine {
 
 class Random {
 public:
+    static constexpr std::uint64_t kDefaultSeed = 1;
+
     // Restarts the sequence; the same seed always gives the same draws afterwards.
     static void InitState(std::uint64_t seed);
 

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <vector>
@@ -22,6 +23,22 @@ TEST(RandomTest, SeedGivesTheReferenceSequence) {
     Random::InitState(20240601);
     const float expectedValues[] = {5862928.f, 8274784.f, 15115551.f, 9668617.f, 11617122.f};
     for (float e : expectedValues) EXPECT_EQ(Random::value(), e / 16777215.f);
+}
+
+// A process that never picks a seed draws the default seed's numbers, so a test's stage comes out the
+// same on every run. Checked in a fresh copy of this program (a death test re-runs it from the start).
+TEST(RandomTest, AnUnseededProcessDrawsTheDefaultSeedsNumbers) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::vector<int> first;
+            for (int i = 0; i < 8; ++i) first.push_back(Random::Range(0, 1 << 30));
+            Random::InitState(Random::kDefaultSeed);
+            std::vector<int> seeded;
+            for (int i = 0; i < 8; ++i) seeded.push_back(Random::Range(0, 1 << 30));
+            std::exit(first == seeded ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(RandomTest, SameSeedSameSequenceAndOtherSeedsDiffer) {
