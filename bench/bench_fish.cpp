@@ -192,6 +192,10 @@ struct Stage {
     float _dx = 0.15f;
 };
 
+// The frame the benchmark times, apart from the setup's frames, so that
+// `scripts/count-instructions bench_fish BM_FishFrame/300 '*MeasuredFrame*'` counts only it.
+[[gnu::noinline]] void MeasuredFrame(engine::Runtime& rt) { rt.StepFrames(1); }
+
 void RunFrames(benchmark::State& state, bool spread) {
     Assets assets;
     const GameLayers layers;
@@ -203,7 +207,7 @@ void RunFrames(benchmark::State& state, bool spread) {
     Stage s(n, layers, spread ? 18.f * static_cast<float>(n) / 300.f : 18.f);
     for (auto _ : state) {
         s.MovePlayer();
-        s.rt.StepFrames(1);
+        MeasuredFrame(s.rt);
     }
     state.counters["fish"] = static_cast<double>(s.rt.world.FindObjectsOfType<game::Fish>().size());
     // Pairs near enough to be tested, and pairs touching, at the end of the run.

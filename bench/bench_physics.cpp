@@ -5,7 +5,8 @@
 // and nine in ten of them swimming every step: straight at 1 to 4.5 units a second (0.02 to 0.09 a
 // step), bouncing back at the edges of their own patch, boxes turning as they go.
 //
-//   BM_PhysicsStep/N      one PhysicsWorld2D::Step() (broad phase, pairs, events); target < 1 ms at 3000
+//   BM_PhysicsStep/N      one PhysicsWorld2D::Step() (broad phase, pairs, events); target < 0.5 ms at 3000,
+//                         growing about linearly from 300
 //   BM_AllPairsOverlap/N  b2TestOverlap on every pair of the same shapes; reports how many times slower
 //                         it is than the step of the same N ("x_step")
 //
@@ -148,6 +149,10 @@ struct CrowdScene {
     }
 };
 
+// The step the benchmark times, apart from the setup's own first step, so that
+// `scripts/count-instructions bench_physics BM_PhysicsStep/3000 '*MeasuredStep*'` counts only it.
+[[gnu::noinline]] void MeasuredStep(PhysicsWorld2D& physics) { physics.Step(); }
+
 std::map<int, double> g_stepSeconds;  // mean step time by N, for the all-pairs ratio
 
 void BM_PhysicsStep(benchmark::State& state) {
@@ -160,7 +165,7 @@ void BM_PhysicsStep(benchmark::State& state) {
         scene.Move();
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
-        scene.physics.Step();
+        MeasuredStep(scene.physics);
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         ++steps;
     }
@@ -173,7 +178,7 @@ void BM_PhysicsStep(benchmark::State& state) {
     state.counters["tests"] = static_cast<double>(s.narrowTests);
     state.SetComplexityN(n);
 }
-BENCHMARK(BM_PhysicsStep)->Arg(750)->Arg(1500)->Arg(3000)->Arg(6000)->Arg(12000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_PhysicsStep)->Arg(300)->Arg(750)->Arg(1500)->Arg(3000)->Arg(6000)->Arg(12000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
 
 void BM_AllPairsOverlap(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
@@ -234,6 +239,6 @@ void BM_AllPairsOverlap(benchmark::State& state) {
         state.counters["x_step"] = total / static_cast<double>(steps) / it->second;
     state.SetComplexityN(n);
 }
-BENCHMARK(BM_AllPairsOverlap)->Arg(750)->Arg(1500)->Arg(3000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNSquared);
+BENCHMARK(BM_AllPairsOverlap)->Arg(300)->Arg(750)->Arg(1500)->Arg(3000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNSquared);
 
 }  // namespace

@@ -126,6 +126,10 @@ private:
     float _t = 0.f;
 };
 
+// The frame the benchmark times, apart from the setup's frames, so that
+// `scripts/count-instructions bench_sea BM_SeaFrame/300/100 '*MeasuredFrame*'` counts only it.
+[[gnu::noinline]] void MeasuredFrame(engine::Runtime& rt) { rt.StepFrames(1); }
+
 void BM_SeaFrame(benchmark::State& state) {
     SeaStage s(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     if (!s.error.empty()) {
@@ -134,7 +138,7 @@ void BM_SeaFrame(benchmark::State& state) {
     }
     for (auto _ : state) {
         s.MovePlayer();
-        s.rt->StepFrames(1);
+        MeasuredFrame(*s.rt);
     }
     state.counters["fish"] = static_cast<double>(s.rt->world.FindObjectsOfType<game::Fish>().size());
     state.counters["items"] = static_cast<double>(s.rt->world.FindObjectsOfType<game::Item>().size());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -57,11 +58,46 @@ Affine2D Affine2D::Inverse() const {
     return m;
 }
 
-Affine2D Transform::localToWorldMatrix() const {
-    Affine2D m = LocalMatrix(_localPosition, _localEulerZ, _localScale);
-    for (const Transform* p = parent(); p; p = p->parent())
-        m = LocalMatrix(p->_localPosition, p->_localEulerZ, p->_localScale) * m;
-    return m;
+void Transform::MarkSubtreeStale() {
+    _worldStale = true;
+    const auto& children = gameObject()._children;
+    if (children.empty()) return;
+    // A stale transform's children are stale already, so the walk stops there; no recursion, however
+    // deep the tree. Main thread only, so one list serves every walk.
+    static std::vector<Transform*> pending;
+    const std::size_t base = pending.size();
+    for (const auto& child : children) pending.push_back(child->_transform);
+    while (pending.size() > base) {
+        Transform* t = pending.back();
+        pending.pop_back();
+        if (t->_worldStale) continue;
+        t->_worldStale = true;
+        for (const auto& child : t->gameObject()._children) pending.push_back(child->_transform);
+    }
+}
+
+void Transform::RebuildWorld() const {
+    static std::uint64_t s_lastStamp = 0;
+    const Transform* p = parent();
+    if (p && p->_worldStale) {
+        // Stale ancestors first, from the top down, each from its own parent's fresh map.
+        static std::vector<const Transform*> chain;
+        const std::size_t base = chain.size();
+        for (const Transform* t = p; t && t->_worldStale; t = t->parent()) chain.push_back(t);
+        while (chain.size() > base) {
+            const Transform& t = *chain.back();
+            chain.pop_back();
+            const Transform* tp = t.parent();
+            const Affine2D local = LocalMatrix(t._localPosition, t._localEulerZ, t._localScale);
+            t._world = tp ? tp->_world * local : local;
+            t._worldStamp = ++s_lastStamp;
+            t._worldStale = false;
+        }
+    }
+    const Affine2D local = LocalMatrix(_localPosition, _localEulerZ, _localScale);
+    _world = p ? p->_world * local : local;
+    _worldStamp = ++s_lastStamp;
+    _worldStale = false;
 }
 
 glm::vec3 Transform::position() const {
@@ -72,6 +108,7 @@ glm::vec3 Transform::position() const {
 void Transform::SetPosition(glm::vec3 world) {
     const Transform* p = parent();
     _localPosition = p ? p->InverseTransformPoint(world) : world;
+    MarkWorldStale();
 }
 
 float Transform::eulerZ() const {
@@ -83,6 +120,7 @@ float Transform::eulerZ() const {
 void Transform::SetEulerZ(float degrees) {
     const Transform* p = parent();
     _localEulerZ = p ? degrees - p->eulerZ() : degrees;
+    MarkWorldStale();
 }
 
 glm::vec3 Transform::lossyScale() const {
@@ -144,6 +182,7 @@ bool Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         const glm::vec3 ps = newParent ? newParent->lossyScale() : glm::vec3(1.f);
         auto safeDiv = [](float a, float b) { return std::fabs(b) < 1e-12f ? a : a / b; };
         _localScale = {safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y), safeDiv(worldScale.z, ps.z)};
+        MarkWorldStale();
     }
     world.RefreshActive(self);
     return true;

@@ -2,8 +2,15 @@
 // Transform: position, rotation about z (degrees) and scale of an object, relative to its parent.
 // The hierarchy (ordered children) lives here as views; the objects themselves are owned by their
 // parent object, or by their scene when they are roots.
+//
+// The local-to-world map is remembered until it changes: a change of a transform's local values or of
+// its parent marks it and everything below it stale (a stale transform's children are always stale
+// too, so marking stops where it finds one), and the next read rebuilds it from the parent's. Each
+// rebuild gets a new worldStamp, so a reader that keeps the stamp knows at a glance whether the map
+// can have changed since.
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include <glm/vec2.hpp>
@@ -25,11 +32,20 @@ struct Affine2D {
 class Transform final : public Component {
 public:
     glm::vec3 localPosition() const { return _localPosition; }
-    void SetLocalPosition(glm::vec3 p) { _localPosition = p; }
+    void SetLocalPosition(glm::vec3 p) {
+        _localPosition = p;
+        MarkWorldStale();
+    }
     float localEulerZ() const { return _localEulerZ; }
-    void SetLocalEulerZ(float degrees) { _localEulerZ = degrees; }
+    void SetLocalEulerZ(float degrees) {
+        _localEulerZ = degrees;
+        MarkWorldStale();
+    }
     glm::vec3 localScale() const { return _localScale; }
-    void SetLocalScale(glm::vec3 s) { _localScale = s; }
+    void SetLocalScale(glm::vec3 s) {
+        _localScale = s;
+        MarkWorldStale();
+    }
 
     // World-space values, through the parent chain.
     glm::vec3 position() const;
@@ -39,7 +55,16 @@ public:
     // The product of the scales up the chain (sign kept, so flips show).
     glm::vec3 lossyScale() const;
 
-    Affine2D localToWorldMatrix() const;
+    const Affine2D& localToWorldMatrix() const {
+        if (_worldStale) RebuildWorld();
+        return _world;
+    }
+    // Changes whenever the local-to-world map is rebuilt (never 0, and never the same for two rebuilds
+    // of any transforms), so a stamp kept from an earlier read tells whether the map may have moved.
+    std::uint64_t worldStamp() const {
+        if (_worldStale) RebuildWorld();
+        return _worldStamp;
+    }
     Affine2D worldToLocalMatrix() const { return localToWorldMatrix().Inverse(); }
     glm::vec3 TransformPoint(glm::vec3 p) const { return localToWorldMatrix().Apply(p); }
     glm::vec3 InverseTransformPoint(glm::vec3 p) const { return worldToLocalMatrix().Apply(p); }
@@ -66,9 +91,21 @@ public:
     bool IsChildOf(const Transform& ancestor) const;
 
 private:
+    friend class World;  // re-parenting marks the map stale
+
+    // This transform's map and every one below it must be rebuilt before they are next read.
+    void MarkWorldStale() {
+        if (!_worldStale) MarkSubtreeStale();
+    }
+    void MarkSubtreeStale();
+    void RebuildWorld() const;
+
     glm::vec3 _localPosition{0.f};
     float _localEulerZ = 0.f;
     glm::vec3 _localScale{1.f};
+    mutable Affine2D _world;
+    mutable std::uint64_t _worldStamp = 0;
+    mutable bool _worldStale = true;
 };
 
 }  // namespace engine

@@ -206,6 +206,7 @@ std::unique_ptr<GameObject> World::Detach(GameObject& g) {
     std::unique_ptr<GameObject> owned = std::move(*it);
     list.erase(it);
     g._parent = nullptr;
+    g._transform->MarkWorldStale();
     HierarchyChanged();
     return owned;
 }
@@ -213,6 +214,7 @@ std::unique_ptr<GameObject> World::Detach(GameObject& g) {
 void World::Attach(std::unique_ptr<GameObject> g, GameObject* parent, Scene* scene) {
     GameObject& ref = *g;
     ref._parent = parent;
+    ref._transform->MarkWorldStale();
     HierarchyChanged();
     if (parent)
         parent->_children.push_back(std::move(g));

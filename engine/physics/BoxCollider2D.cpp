@@ -14,6 +14,8 @@ void BoxCollider2D::Reflect(TypeInfo<BoxCollider2D>& t) {
 FINBITE_REGISTER_COMPONENT(BoxCollider2D)
 
 std::string BoxCollider2D::BuildShape(const Affine2D& toWorld, ColliderShape2D& out) const {
+    _builtSize = size;
+    _builtOffset = offset;
     if (!(size.x > 0.f && size.y > 0.f) || !std::isfinite(size.x) || !std::isfinite(size.y))
         return "the size must be positive, got (" + std::to_string(size.x) + ", " + std::to_string(size.y) + ")";
     const glm::vec2 h = 0.5f * size;

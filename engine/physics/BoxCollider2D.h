@@ -18,6 +18,10 @@ public:
 
 private:
     std::string BuildShape(const Affine2D& toWorld, ColliderShape2D& out) const override;
+    bool SameSettingsAsBuilt() const override { return _builtSize == size && _builtOffset == offset; }
+
+    mutable glm::vec2 _builtSize{-1.f};  // never a size a shape is built with
+    mutable glm::vec2 _builtOffset{0.f};
 };
 
 }  // namespace engine

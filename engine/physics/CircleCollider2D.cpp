@@ -15,6 +15,8 @@ void CircleCollider2D::Reflect(TypeInfo<CircleCollider2D>& t) {
 FINBITE_REGISTER_COMPONENT(CircleCollider2D)
 
 std::string CircleCollider2D::BuildShape(const Affine2D& toWorld, ColliderShape2D& out) const {
+    _builtRadius = radius;
+    _builtOffset = offset;
     if (!(radius >= 0.f) || !std::isfinite(radius)) return "the radius must be zero or more, got " + std::to_string(radius);
     // The lengths of the mapped x and y axes: the absolute axis scales, skew from a rotated parent included.
     const float scale = std::sqrt(std::max(toWorld.a * toWorld.a + toWorld.b * toWorld.b, toWorld.c * toWorld.c + toWorld.d * toWorld.d));

@@ -19,6 +19,10 @@ public:
 
 private:
     std::string BuildShape(const Affine2D& toWorld, ColliderShape2D& out) const override;
+    bool SameSettingsAsBuilt() const override { return _builtRadius == radius && _builtOffset == offset; }
+
+    mutable float _builtRadius = -1.f;  // never a radius a shape is built with
+    mutable glm::vec2 _builtOffset{0.f};
 };
 
 }  // namespace engine

@@ -69,6 +69,9 @@ private:
     // out of every contact); a shape that merely collapses under the transform, as under a zero scale,
     // is left empty without a message.
     virtual std::string BuildShape(const Affine2D& toWorld, ColliderShape2D& out) const = 0;
+    // True while the settings the shape is made from (offset, radius, size, points) are those the last
+    // BuildShape used: with an unchanged transform the shape is then the same, and is not built again.
+    virtual bool SameSettingsAsBuilt() const = 0;
 
     // The behaviours of this collider's object that hear its contacts, in component order, as of one
     // version of the object's component list. Shared, so a delivery keeps reading the list it started

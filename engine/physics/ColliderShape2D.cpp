@@ -7,15 +7,6 @@ namespace engine {
 
 namespace {
 
-b2AABB BoundsOf(const b2Vec2* v, int count) {
-    b2AABB box{v[0], v[0]};
-    for (int i = 1; i < count; ++i) {
-        box.lowerBound = b2Min(box.lowerBound, v[i]);
-        box.upperBound = b2Max(box.upperBound, v[i]);
-    }
-    return box;
-}
-
 bool Finite(const b2Vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 bool SameVec(const b2Vec2& a, const b2Vec2& b) { return a.x == b.x && a.y == b.y; }
@@ -51,14 +42,16 @@ bool ColliderShape2D::SetConvex(const glm::vec2* points, std::size_t count) {
     Clear();
     if (count < 3 || count > static_cast<std::size_t>(b2_maxPolygonVertices)) return false;
     const int n = static_cast<int>(count);
-    // Twice the signed area tells the winding; Box2D wants counter-clockwise.
+    // Twice the signed area tells the winding; Box2D wants counter-clockwise. Taken about the first
+    // point, for precision far from the origin.
     float area2 = 0.f;
-    for (int i = 0; i < n; ++i) {
-        const glm::vec2 a = points[i], b = points[(i + 1) % n];
-        area2 += a.x * b.y - a.y * b.x;
-    }
     b2AABB box{{points[0].x, points[0].y}, {points[0].x, points[0].y}};
     for (int i = 1; i < n; ++i) {
+        const glm::vec2 a = points[i] - points[0];
+        if (i + 1 < n) {
+            const glm::vec2 b = points[i + 1] - points[0];
+            area2 += a.x * b.y - a.y * b.x;
+        }
         box.lowerBound = b2Min(box.lowerBound, b2Vec2(points[i].x, points[i].y));
         box.upperBound = b2Max(box.upperBound, b2Vec2(points[i].x, points[i].y));
     }
@@ -70,25 +63,12 @@ bool ColliderShape2D::SetConvex(const glm::vec2* points, std::size_t count) {
         const glm::vec2 p = points[reverse ? n - 1 - i : i];
         _polygon.m_vertices[i].Set(p.x, p.y);
     }
+    // Box2D's overlap test reads the corners alone; the polygon's normals and centroid are left unset
+    // (ContainsPoint works from the corners too).
     _polygon.m_count = n;
     _polygon.m_radius = 0.f;
-    b2Vec2 centroid(0.f, 0.f);
-    float area = 0.f;
-    const b2Vec2 origin = _polygon.m_vertices[0];
-    for (int i = 0; i < n; ++i) {
-        const b2Vec2 v1 = _polygon.m_vertices[i], v2 = _polygon.m_vertices[(i + 1) % n];
-        b2Vec2 normal = b2Cross(v2 - v1, 1.f);
-        normal.Normalize();
-        _polygon.m_normals[i] = normal;
-        // Triangle fan from the first vertex, relative to it for precision far from the origin.
-        const b2Vec2 e1 = v1 - origin, e2 = v2 - origin;
-        const float triangle = 0.5f * b2Cross(e1, e2);
-        area += triangle;
-        centroid += (triangle / 3.f) * (e1 + e2);
-    }
-    _polygon.m_centroid = origin + (1.f / area) * centroid;
     _kind = Kind::Polygon;
-    _bounds = BoundsOf(_polygon.m_vertices, n);
+    _bounds = box;
     return true;
 }
 
@@ -113,28 +93,12 @@ bool ColliderShape2D::SetChain(const std::vector<glm::vec2>& points) {
     return true;
 }
 
-std::size_t ColliderShape2D::childCount() const {
-    switch (_kind) {
-        case Kind::Circle:
-        case Kind::Polygon: return 1;
-        case Kind::Edges: return _edges.size();
-        case Kind::None: break;
-    }
-    return 0;
-}
-
 const b2Shape& ColliderShape2D::child(std::size_t index) const {
     switch (_kind) {
         case Kind::Circle: return _circle;
         case Kind::Polygon: return _polygon;
         default: return _edges[index];
     }
-}
-
-b2AABB ColliderShape2D::ChildBounds(std::size_t index) const {
-    if (_kind != Kind::Edges) return _bounds;
-    const b2EdgeShape& e = _edges[index];
-    return b2AABB{b2Min(e.m_vertex1, e.m_vertex2), b2Max(e.m_vertex1, e.m_vertex2)};
 }
 
 bool ColliderShape2D::IsFinite() const {
@@ -163,8 +127,12 @@ bool ColliderShape2D::ContainsPoint(glm::vec2 point) const {
     switch (_kind) {
         case Kind::Circle: return b2DistanceSquared(p, _circle.m_p) <= _circle.m_radius * _circle.m_radius;
         case Kind::Polygon:
-            for (int i = 0; i < _polygon.m_count; ++i)
-                if (b2Dot(_polygon.m_normals[i], p - _polygon.m_vertices[i]) > 0.f) return false;
+            // Counter-clockwise: inside (or on) the outline is on the left of every side.
+            for (int i = 0; i < _polygon.m_count; ++i) {
+                const b2Vec2& a = _polygon.m_vertices[i];
+                const b2Vec2& b = _polygon.m_vertices[(i + 1) % _polygon.m_count];
+                if (b2Cross(b - a, p - a) < 0.f) return false;
+            }
             return true;
         case Kind::Edges:
         case Kind::None: break;

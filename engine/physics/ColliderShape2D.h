@@ -43,9 +43,22 @@ public:
 
     Kind kind() const { return _kind; }
     bool empty() const { return _kind == Kind::None; }
-    std::size_t childCount() const;
+    std::size_t childCount() const {
+        switch (_kind) {
+            case Kind::Circle:
+            case Kind::Polygon: return 1;
+            case Kind::Edges: return _edges.size();
+            case Kind::None: break;
+        }
+        return 0;
+    }
     const b2Shape& child(std::size_t index) const;
-    b2AABB ChildBounds(std::size_t index) const;
+    b2AABB ChildBounds(std::size_t index) const {
+        if (_kind != Kind::Edges) return _bounds;
+        const b2EdgeShape& e = _edges[index];
+        return b2AABB{b2Min(e.m_vertex1, e.m_vertex2), b2Max(e.m_vertex1, e.m_vertex2)};
+    }
+
     // The tight bounds of the whole shape.
     const b2AABB& bounds() const { return _bounds; }
     // False when a coordinate is NaN or infinite (a broken transform): such a shape must not reach the tree.

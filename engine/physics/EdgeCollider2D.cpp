@@ -26,14 +26,19 @@ std::string EdgeCollider2D::ValidatePoints(const std::vector<glm::vec2>& pts) {
 }
 
 std::string EdgeCollider2D::BuildShape(const Affine2D& toWorld, ColliderShape2D& out) const {
-    if (std::string error = ValidatePoints(points); !error.empty()) return error;
-    std::vector<glm::vec2> world;
-    world.reserve(points.size());
+    if (!_checked || points != _checkedPoints) {
+        _checkedPoints = points;
+        _checkError = ValidatePoints(points);
+        _checked = true;
+    }
+    _builtOffset = offset;
+    if (!_checkError.empty()) return _checkError;
+    _world.clear();
     for (const glm::vec2& p : points) {
         const glm::vec3 w = toWorld.Apply({offset.x + p.x, offset.y + p.y, 0.f});
-        world.push_back({w.x, w.y});
+        _world.push_back({w.x, w.y});
     }
-    out.SetChain(world);  // empty when every segment collapsed (a zero scale)
+    out.SetChain(_world);  // empty when every segment collapsed (a zero scale)
     return {};
 }
 

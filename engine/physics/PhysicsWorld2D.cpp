@@ -25,8 +25,8 @@ struct TreeQuery {
 // The room a shape gets in the tree (see PlaceProxies): a share of its size, so small things that move
 // short distances get little, up to a cap in the units of Box2D's own margin, so a long wall segment
 // does not reach across the stage.
-constexpr float kMarginShare = 0.5f;
-constexpr float kMaxMargin = 5.f * b2_aabbExtension;
+constexpr float kMarginShare = 1.f;
+constexpr float kMaxMargin = 10.f * b2_aabbExtension;
 
 void* SlotData(std::uint32_t slot) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(slot)); }
 std::uint32_t SlotOf(void* data) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(data)); }
@@ -210,8 +210,23 @@ void PhysicsWorld2D::Refresh() {
             Invalidate(b);
             continue;
         }
-        std::string error = c.BuildShape(c.transform().localToWorldMatrix(), _scratch);
-        if (error.empty() && !_scratch.empty() && !_scratch.IsFinite())
+        const int tree = TreeOf(b.layer);
+        const Transform& transform = c.transform();
+        const std::uint64_t stamp = transform.worldStamp();
+        // Neither moved nor changed since its shape was built: the shape is the same.
+        if (b.valid && b.stamp == stamp && b.tree == tree && c.SameSettingsAsBuilt()) {
+            if (relayered) LookAgain(slot);
+            continue;
+        }
+        // Moved or changed: built again in place. Where its pieces were is kept for the tree, which
+        // stretches a moving piece's room ahead of it.
+        const bool wasValid = b.valid;
+        const std::size_t wasChildren = wasValid ? b.shape.childCount() : 0;
+        _centersBefore.clear();
+        for (std::size_t i = 0; i < wasChildren; ++i) _centersBefore.push_back(b.shape.ChildBounds(i).GetCenter());
+        b.stamp = 0;
+        std::string error = c.BuildShape(transform.localToWorldMatrix(), b.shape);
+        if (error.empty() && !b.shape.empty() && !b.shape.IsFinite())
             error = "its shape is not finite (a NaN or infinite position, rotation, scale or size)";
         if (!error.empty()) {
             if (!b.errorLogged) {
@@ -223,38 +238,26 @@ void PhysicsWorld2D::Refresh() {
             continue;
         }
         b.errorLogged = false;
-        if (_scratch.empty()) {  // collapsed, as under a zero scale
+        if (b.shape.empty()) {  // collapsed, as under a zero scale
             Invalidate(b);
             continue;
         }
-        const int tree = TreeOf(b.layer);
-        if (b.valid && _scratch == b.shape) {
-            if (b.tree != tree) {  // to the new layer's tree, where it is found again as new
-                DestroyProxies(b);
-                b.tree = tree;
-                PlaceProxies(slot, b.shape);
-            } else if (relayered) {
-                LookAgain(slot);
-            }
-            continue;
-        }
-
-        const bool wasValid = b.valid;
-        std::swap(b.shape, _scratch);  // _scratch now holds the previous shape
+        b.stamp = stamp;
         ++_stats.shapesChanged;
         if (!b.dirty) {
             b.dirty = true;
             _dirty.push_back(slot);
         }
-        if (!wasValid || _scratch.childCount() != b.shape.childCount() || b.tree != tree) DestroyProxies(b);
+        // A new layer's tree finds it again as new.
+        if (!wasValid || wasChildren != b.shape.childCount() || b.tree != tree) DestroyProxies(b);
         b.tree = tree;
         b.valid = true;
-        PlaceProxies(slot, _scratch);
+        PlaceProxies(slot, _centersBefore);
         if (relayered) LookAgain(slot);
     }
 }
 
-void PhysicsWorld2D::PlaceProxies(std::uint32_t slot, const ColliderShape2D& before) {
+void PhysicsWorld2D::PlaceProxies(std::uint32_t slot, const std::vector<b2Vec2>& centersBefore) {
     Body& b = _bodies[slot];
     const std::size_t children = b.shape.childCount();
     bool anyMoved = false;
@@ -281,7 +284,7 @@ void PhysicsWorld2D::PlaceProxies(std::uint32_t slot, const ColliderShape2D& bef
             const float loose = 6.f * (margin + b2_aabbExtension);
             if (!fat.Contains(box) || slack.x > loose || slack.y > loose) {
                 // Box2D stretches the room ahead of a moving shape by its displacement.
-                const b2Vec2 displacement = box.GetCenter() - before.ChildBounds(i).GetCenter();
+                const b2Vec2 displacement = box.GetCenter() - centersBefore[i];
                 moved = tree.MoveProxy(proxy, roomy, displacement);
             }
         }

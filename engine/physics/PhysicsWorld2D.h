@@ -3,8 +3,9 @@
 //
 // Colliders join the current world when they are enabled. Step() runs once per fixed step (after
 // FixedUpdate; the runtime hooks it at FramePhase::FixedStep) and does, in order:
-//   1. every enabled collider's shape is rebuilt from its object's world transform; only a collider
-//      whose shape changed is moved in the broad phase (Box2D dynamic AABB trees, one per layer, with
+//   1. every enabled collider whose object's world transform or own settings changed since its shape
+//      was built gets its shape rebuilt (Transform::worldStamp tells); only such a collider is moved
+//      in the broad phase (Box2D dynamic AABB trees, one per layer, with
 //      one entry per shape, or per segment for edges), and the tree is re-sorted only when a shape
 //      leaves the room it was given there (half its size on each side, at most 0.5, plus Box2D's fixed 0.1);
 //   2. colliders re-sorted in the tree look for new neighbours in the trees of the layers theirs
@@ -139,6 +140,7 @@ private:
         int layer = 0;            // the owner's layer as of the last refresh
         int tree = 0;             // the tree holding `proxies`: TreeOf(layer) when they were made
         b2AABB fat{};             // the union of the proxies' enlarged bounds in the tree
+        std::uint64_t stamp = 0;  // the transform's worldStamp `shape` was built at; 0: build it again
         bool valid = false;       // has a usable shape in the tree
         bool dirty = false;       // shape changed since pairs were last tested
         bool leaving = false;     // disabled: dropped at the next step, once its exits are out
@@ -187,7 +189,9 @@ private:
     // The trees holding proxies that colliders on `layer` may touch, as bits.
     std::uint64_t TreesTouching(int layer) const;
     void Invalidate(Body& body);
-    void PlaceProxies(std::uint32_t slot, const ColliderShape2D& before);
+    // Puts the body's shape into the tree; `centersBefore` holds where each of its proxies' pieces was
+    // centred (one for each proxy it has).
+    void PlaceProxies(std::uint32_t slot, const std::vector<b2Vec2>& centersBefore);
     bool FatBoundsOverlap(const Body& a, const Body& b) const;
     void FindNewPairs();
     void AddPair(std::uint32_t slotA, std::uint32_t slotB);
@@ -229,7 +233,7 @@ private:
     std::vector<Event> _events;        // the step's events, in delivery order
     std::shared_ptr<const PhysicsLayers> _chosenLayers;
     std::shared_ptr<const PhysicsLayers> _layers;  // in use; set at the first refresh
-    ColliderShape2D _scratch;
+    std::vector<b2Vec2> _centersBefore;  // Refresh's scratch
     std::size_t _touchingPairs = 0;
     StepStats _stats;
     bool _stepping = false;

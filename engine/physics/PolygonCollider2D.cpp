@@ -77,6 +77,7 @@ std::string PolygonCollider2D::BuildShape(const Affine2D& toWorld, ColliderShape
         _checkError = ValidatePoints(points);
         _checked = true;
     }
+    _builtOffset = offset;
     if (!_checkError.empty()) return _checkError;
     glm::vec2 world[b2_maxPolygonVertices];
     for (std::size_t i = 0; i < points.size(); ++i) {

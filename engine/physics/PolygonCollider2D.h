@@ -27,11 +27,13 @@ public:
 
 private:
     std::string BuildShape(const Affine2D& toWorld, ColliderShape2D& out) const override;
+    bool SameSettingsAsBuilt() const override { return _checked && _builtOffset == offset && points == _checkedPoints; }
 
     // The last points checked and the verdict, so an unchanged outline is not checked every step.
     mutable std::vector<glm::vec2> _checkedPoints;
     mutable std::string _checkError;
     mutable bool _checked = false;
+    mutable glm::vec2 _builtOffset{0.f};
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -81,6 +82,41 @@ public:
     void OnTriggerEnter2D(Collider2D& other) override { log->push_back("enters " + other.gameObject().name); }
     void OnTriggerExit2D(Collider2D& other) override { log->push_back("exits " + other.gameObject().name); }
 };
+
+// A collider's shape is built again only when its object moved or its own settings changed; both must
+// still be seen, the settings changed with the object standing still, the object moved by a parent.
+TEST_F(TriggerEvents, ShapesFollowChangedSettingsAndMovedParentsOfStillObjects) {
+    SetUpZoneAndFish({-3, 0});
+    Frame();
+    EXPECT_THAT(TakeLog(), IsEmpty());
+    const struct {
+        const char* change;
+        std::function<void()> apply, undo;
+    } cases[] = {
+        {"circle radius", [&] { fishCircle->radius = 2.5f; }, [&] { fishCircle->radius = 0.25f; }},
+        {"circle offset", [&] { fishCircle->offset = {3, 0}; }, [&] { fishCircle->offset = {0, 0}; }},
+        {"box size", [&] { zoneBox->size = {7, 2}; }, [&] { zoneBox->size = {2, 2}; }},
+        {"box offset", [&] { zoneBox->offset = {-3, 0}; }, [&] { zoneBox->offset = {0, 0}; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        c.apply();
+        Frame();
+        EXPECT_THAT(TakeLog(), ElementsAre("zone enter Fish", "fish enter Zone"));
+        c.undo();
+        Frame();
+        EXPECT_THAT(TakeLog(), ElementsAre("zone exit Fish", "fish exit Zone"));
+    }
+
+    // The fish under a school that swims: the fish's own transform is untouched.
+    GameObject& school = Object("School", {0, 0});
+    ASSERT_TRUE(fish->transform().SetParent(&school.transform(), true));
+    Frame();
+    EXPECT_THAT(TakeLog(), IsEmpty());
+    school.transform().SetPosition({3, 0, 0});
+    Frame();
+    EXPECT_THAT(TakeLog(), ElementsAre("zone enter Fish", "fish enter Zone"));
+}
 
 TEST_F(TriggerEvents, BehavioursHearOnlyTheKindsOfContactTheyHandleEveryTime) {
     SetUpZoneAndFish({-3, 0});
