@@ -35,10 +35,6 @@ float ColliderRadius(const engine::GameObject& g, float fallback) {
     return fallback;
 }
 
-// Experience thresholds at which the fish grows (Normal, Big).
-constexpr float kNormalAt = 25.f;
-constexpr float kBigAt = 75.f;
-
 // What the prizes are worth against a small meal of the fish's own size.
 constexpr float kShieldWeight = 5.f;
 constexpr float kFuryWeight = 4.f;
@@ -136,8 +132,8 @@ AutoPilot::ItemButton AutoPilot::RescueButton(const PlayerController& player, co
     // A fury whose meals grow the fish past the biter, or finish the stage, saves it outright.
     const float after = player.GetCurrentExperience() + edibleInView;
     FishSize grown = player.SizeOfFish();
-    if (grown == FishSize::Small && after >= kNormalAt) grown = FishSize::Normal;
-    else if (grown == FishSize::Normal && after >= kBigAt) grown = FishSize::Big;
+    if (grown == FishSize::Small && after >= PlayerController::NormalThreshold) grown = FishSize::Normal;
+    else if (grown == FishSize::Normal && after >= PlayerController::BigThreshold) grown = FishSize::Big;
     const bool outgrows = static_cast<int>(grown) >= static_cast<int>(biter);
     const bool clears = after >= player.GetMaximumExperience();
     if (edibleInView > 0.f && (outgrows || clears) && FindItemButton(ItemButton::Fury)) return ItemButton::Fury;

@@ -1,6 +1,7 @@
 // The autopilot plays real stages through input alone: a small stage made here, and the game's first stage.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Debug.h"
+#include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/scene/Resources.h"
@@ -16,6 +18,12 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/time/Time.h"
 #include "game/autoplay/StageRun.h"
+#include "game/player/PlayerController.h"
+#include "game/sea/Item.h"
+#include "game/player/PlayerEatControl.h"
+#include <glm/geometric.hpp>
+#include "engine/core/Transform.h"
+#include "engine/core/GameObject.h"
 #include "game/stage/GameManager.h"
 #include "game/stage/SingletonRegistry.h"
 #include "game/state/CommonDefine.h"
@@ -249,6 +257,80 @@ TEST_F(AutoPilotTest, InTimeAttackAStarfishComesFirstOnlyWhenTheClockIsLow) {
         ASSERT_GE(fishAt, 0) << "the minnow is eaten within ten seconds";
         EXPECT_EQ(starAt < fishAt, starfishFirst) << "starfish at frame " << starAt << ", minnow at " << fishAt;
     }
+}
+
+}  // namespace
+
+// ---- the sea's hazards ----
+
+namespace {
+
+// An item of the game's templates placed by hand at (x, y), where it stays.
+std::string ItemNode(const std::string& templ, const std::string& name, float x, float y) {
+    return R"({"prefab": "Prefaps/Items/)" + templ + R"(", "name": ")" + name + R"(", "transform": {"position": [)" +
+           std::to_string(x) + "," + std::to_string(y) + "]}}";
+}
+
+// A wall of three of `templ` a little off the middle on each side, and three clownfish to eat beyond each
+// wall (a mine may take one): every straight run to a meal goes through a wall.
+std::string WalledStage(const std::string& templ) {
+    std::vector<std::string> nodes;
+    for (int k = 0; k < 3; ++k) {
+        nodes.push_back(FishNode("Clownfish", "R" + std::to_string(k), 6.f, 1.5f - 1.5f * static_cast<float>(k)));
+        nodes.push_back(FishNode("Clownfish", "L" + std::to_string(k), -6.f, 1.5f - 1.5f * static_cast<float>(k)));
+    }
+    for (int side : {-1, 1})
+        for (int k = -1; k <= 1; ++k)
+            nodes.push_back(ItemNode(templ, templ + std::to_string(side * 10 + k), 3.f * static_cast<float>(side),
+                                     0.9f * static_cast<float>(k)));
+    return SmallStage(4.f, nodes);
+}
+
+// Mines and jellyfish stand between the bot and every meal: it swims round them, is never blown up and
+// never stung, and still clears.
+TEST_F(AutoPilotTest, SwimsRoundMinesAndJellyfishToItsMeals) {
+    for (const std::string templ : {"Mine", "JellyFish"}) {
+        WriteScene("Bot_Small", WalledStage(templ));
+        for (std::uint64_t seed : {1u, 2u}) {
+            SCOPED_TRACE(templ + " seed " + std::to_string(seed));
+            bool stung = false;
+            StageRunOptions options;
+            options.stage = 3;
+            options.seed = seed;
+            options.scene = "Bot_Small";
+            options.timeLimit = 40.f;
+            options.afterFrame = [&](long long) {
+                if (const auto* p = _rt->world.FindObjectOfType<game::PlayerController>(); p && p->IsStun) stung = true;
+            };
+            const StageRunResult r = Play(options);
+            EXPECT_EQ(r.result, "cleared") << r.ToJson().dump();
+            EXPECT_FALSE(stung);
+            EXPECT_EQ(r.killedBy, "");
+        }
+    }
+}
+
+// A lost run says what ended it: here a mine that keeps to the fish's tail (a mouth would swallow it)
+// once the fish is in the bot's hands.
+TEST_F(AutoPilotTest, ALostRunNamesWhatKilledTheFish) {
+    WriteScene("Bot_Small", SmallStage(4.f, {ItemNode("Mine", "Mine", 6.f, 3.f), FishNode("Clownfish", "C1", -6.f, 0.f)}));
+    StageRunOptions options;
+    options.stage = 3;
+    options.scene = "Bot_Small";
+    options.timeLimit = 10.f;
+    options.afterFrame = [&](long long frame) {
+        if (frame < 120) return;
+        const auto* p = _rt->world.FindObjectOfType<game::PlayerController>();
+        const auto* mouth = _rt->world.FindObjectOfType<game::PlayerEatControl>();
+        auto* mine = _rt->world.FindObjectOfType<game::Item>();
+        if (!p || !mouth || !mine) return;
+        const glm::vec3 at = p->transform().position();
+        mine->transform().SetPosition(at - 0.4f * glm::normalize(mouth->transform().position() - at));
+    };
+    const StageRunResult r = Play(options);
+    EXPECT_EQ(r.result, "lost");
+    EXPECT_EQ(r.killedBy, "mine");
+    EXPECT_EQ(nlohmann::json::parse(r.ToJson().dump()).at("killedBy"), "mine");
 }
 
 }  // namespace
