@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "engine/ui/UIRoot.h"
+#include "engine/ui/UISprite.h"
+
 using namespace player_test;
 
 namespace {
@@ -503,6 +506,67 @@ TEST_F(PlayerControllerTest, TheJoystickMovesOnlyWithAHorizontalInput) {
     CommonDefine::UpdateControl.Raise(ControlType::JoySticks);
     EXPECT_EQ(_player->ControlType, ControlType::JoySticks);
     EXPECT_TRUE(js.gameObject().activeSelf());
+}
+
+TEST_F(PlayerControllerTest, AFingerBelowTheTopBandPlacesTheJoystickUnderItAndTheLiftDimsIt) {
+    CommonDefine::SetControlType(ControlType::JoySticks);
+    // The interface: a root, its camera, the joystick's touch area over the whole screen (one unit per
+    // pixel, origin at the middle) and the dash button on the right.
+    GameObject* ui = GameObject::Create("UI");
+    ui->AddComponent<engine::UIRoot>();
+    GameObject::Create("Camera", &ui->transform())->AddComponent<engine::UICamera>();
+    GameObject* area = GameObject::Create("JoyStick", &ui->transform());
+    auto* areaWidget = area->AddComponent<engine::UISprite>();
+    areaWidget->SetDimensions(1334.f, 750.f);
+    areaWidget->raycastTarget = true;
+    GameObject* dash = GameObject::Create("Dash", &ui->transform());
+    auto* dashWidget = dash->AddComponent<engine::UISprite>();
+    dashWidget->SetDimensions(10.f, 10.f);
+    dash->transform().SetLocalPosition({500.f, -300.f, 0.f});
+    _joystick = area->AddComponent<game::UIJoyStick>();
+    _joystick->ButtonDash = dashWidget;
+    Landed();
+    const float topBand = 0.81f * 750.f;
+    const glm::vec3 rest = area->transform().localPosition();
+
+    // A finger in the top band (the HUD's bar) places nothing.
+    _input.PointerDown(900.f, topBand + 1.f);
+    Frames(1);
+    EXPECT_EQ(engine::UICamera::selectedObject(), area);
+    EXPECT_EQ(area->transform().localPosition(), rest);
+    EXPECT_FALSE(_joystick->IsActive());
+    EXPECT_FALSE(Get(*_player, "_isTouchedBegan").get<bool>());
+    _input.PointerUp(900.f, topBand + 1.f);
+    Frames(1);
+
+    // Just below it, on the right: the joystick goes under the finger, lights, and the dash button
+    // goes to the left.
+    _input.PointerDown(900.f, topBand - 1.f);
+    Frames(1);
+    const glm::vec3 placed = area->transform().localPosition();
+    EXPECT_NEAR(placed.x, 900.f - 667.f, 1e-3f);
+    EXPECT_NEAR(placed.y, topBand - 1.f - 375.f, 1e-3f);
+    EXPECT_EQ(placed.z, 0.f);
+    EXPECT_TRUE(_joystick->IsActive());
+    EXPECT_NEAR(areaWidget->alpha(), 0.49019608f, 1e-6f);
+    EXPECT_LT(dash->transform().localPosition().x, 0.f);
+    EXPECT_TRUE(Get(*_player, "_isTouchedBegan").get<bool>());
+
+    // The lift dims the joystick and ends the touch.
+    _input.PointerUp(900.f, topBand - 1.f);
+    Frames(1);
+    EXPECT_NEAR(areaWidget->alpha(), 0.3f, 1e-6f);
+    EXPECT_FALSE(Get(*_player, "_isTouchedBegan").get<bool>());
+
+    // A finger that some other widget took does not move the joystick.
+    auto* cover = GameObject::Create("Cover", &ui->transform())->AddComponent<engine::UISprite>();
+    cover->SetDimensions(1334.f, 750.f);
+    cover->depth = 5;
+    cover->raycastTarget = true;
+    _input.PointerDown(200.f, 200.f);
+    Frames(1);
+    EXPECT_EQ(area->transform().localPosition(), placed);
+    EXPECT_FALSE(Get(*_player, "_isTouchedBegan").get<bool>());
 }
 
 TEST_F(PlayerControllerTest, PoisonInvertsTheJoystickButTheFishFacesTheWayItMoves) {
