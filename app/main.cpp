@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/StageTools.h"
 #include "engine/backend/sdl/DesktopOptions.h"
 #include "engine/backend/sdl/SdlAudio.h"
 #include "engine/backend/sdl/SdlInput.h"
@@ -437,29 +438,45 @@ int RunGame(int argc, char** argv) {
     auto parsed = CommandLine::Parse(args);
     if (!parsed) {
         std::cerr << "finbite: " << parsed.message() << "\n"
-                  << CommandLine::Usage() << DesktopOptions::Usage() << GameOptions::Usage();
+                  << CommandLine::Usage() << DesktopOptions::Usage() << GameOptions::Usage()
+                  << finbite_app::ToolOptions::Usage();
         return 2;
     }
     const CommandLine& cl = *parsed;
     if (cl.help) {
-        std::cout << CommandLine::Usage() << DesktopOptions::Usage() << GameOptions::Usage();
+        std::cout << CommandLine::Usage() << DesktopOptions::Usage() << GameOptions::Usage()
+                  << finbite_app::ToolOptions::Usage();
         return 0;
     }
     auto desktopParsed = DesktopOptions::Parse(cl.rest);
     if (!desktopParsed) {
         std::cerr << "finbite: " << desktopParsed.message() << "\n"
-                  << CommandLine::Usage() << DesktopOptions::Usage() << GameOptions::Usage();
+                  << CommandLine::Usage() << DesktopOptions::Usage() << GameOptions::Usage()
+                  << finbite_app::ToolOptions::Usage();
         return 2;
     }
-    const DesktopOptions& desktop = *desktopParsed;
+    DesktopOptions& desktop = *desktopParsed;
+    auto toolsParsed = finbite_app::ToolOptions::Take(desktop.rest);
+    if (!toolsParsed) {
+        std::cerr << "finbite: " << toolsParsed.message() << "\n"
+                  << CommandLine::Usage() << DesktopOptions::Usage() << GameOptions::Usage()
+                  << finbite_app::ToolOptions::Usage();
+        return 2;
+    }
+    const finbite_app::ToolOptions& tools = *toolsParsed;
     auto gameParsed = GameOptions::Parse(desktop.rest);
     if (!gameParsed) {
         std::cerr << "finbite: " << gameParsed.message() << "\n"
-                  << CommandLine::Usage() << DesktopOptions::Usage() << GameOptions::Usage();
+                  << CommandLine::Usage() << DesktopOptions::Usage() << GameOptions::Usage()
+                  << finbite_app::ToolOptions::Usage();
         return 2;
     }
     const GameOptions& gameOptions = *gameParsed;
 
+    if (tools.any() && (cl.drive || cl.replay || cl.record || gameOptions.autoplay || gameOptions.stage || cl.scene)) {
+        std::cerr << "finbite: the stage tools choose their own stages, scenes and input\n";
+        return 2;
+    }
     if (gameOptions.autoplay && cl.drive) {
         std::cerr << "finbite: --autoplay does not go with --drive (a driver script gives its own input)\n";
         return 2;
@@ -484,6 +501,10 @@ int RunGame(int argc, char** argv) {
         std::vector<std::filesystem::path> roots{*cl.assetsDir};
         for (const auto& r : Resources::roots()) roots.push_back(r);
         Resources::SetRoots(roots);
+    }
+    if (tools.any()) {
+        Screen::SetResolution(cl.screenWidth, cl.screenHeight);
+        return finbite_app::RunTool(tools, cl.dataDir, cl.seed);
     }
     const bool headless = cl.headless || cl.drive;
     if (headless) Screen::SetResolution(cl.screenWidth, cl.screenHeight);

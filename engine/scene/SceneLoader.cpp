@@ -352,6 +352,12 @@ Result<std::vector<NodeSpec>> SceneLoader::ReadSceneJson(const json& scene, cons
     return nodes;
 }
 
+void SceneLoader::ForgetCachedFiles() {
+    auto& cache = Cache();
+    std::lock_guard lock(cache.mutex);
+    cache.files.clear();
+}
+
 Result<NodeSpec> SceneLoader::ReadPrefab(const std::string& resourcePath) {
     std::vector<std::string> stack;
     return ReadPrefabFile(resourcePath, stack);

@@ -54,6 +54,9 @@ public:
     static Result<std::vector<NodeSpec>> ReadSceneJson(const nlohmann::json& scene, const std::string& file);
     // Reads a prefab file into its node.
     static Result<NodeSpec> ReadPrefab(const std::string& resourcePath);
+    // Prefab files are parsed once and remembered; this forgets them, so the next reads see the files
+    // as they are now (a stage author's edit, a tool that rewrites them).
+    static void ForgetCachedFiles();
 
     // Builds the nodes as roots of `scene` (or under `parent`), wakes them, and returns the roots.
     // On failure nothing built stays and the error says where and why.

@@ -108,6 +108,8 @@ public:
     float startTimer() const { return _startTimer; }
     int totalRequired() const { return _totalRequired; }
     int currentEat() const { return _currentEat; }
+    // The HUD's fish-kind slots, in hub order (slot 0 first, the fourth kind last).
+    const std::vector<engine::Ref<engine::GameObject>>& ListFishOnHub() const { return _listFishOnHub; }
 
 protected:
     void OnEnable() override;

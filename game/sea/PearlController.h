@@ -43,6 +43,8 @@ public:
     bool IsOpen() const { return !_shoulOpen; }
     bool IsBiting() const { return _circleCollider.IsAlive() && _circleCollider->enabled(); }
     engine::GameObject* CurrentItem() const { return _currentItem.get(); }
+    // The pearl templates: the white pearl first, the black one last.
+    const std::vector<engine::Ref<engine::GameObject>>& ListPrefaps() const { return _listPrefaps; }
 
 protected:
     void Start() override;

@@ -54,6 +54,7 @@ public:
 
     // ---- inspection ----
     int CurrentQuantity() const { return _currentQuantity; }
+    const std::vector<engine::Ref<Fish>>& ListPrefabs() const { return _listPrefabs; }
     const BalanceInfo& CurrentBalance() const { return _currentBalance; }
     Fish* FishPrefap() const;
 

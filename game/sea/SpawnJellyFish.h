@@ -34,6 +34,7 @@ private:
 public:
     // One batch now (what the schedule runs).
     void SpawnBatch();
+    engine::GameObject* JellyFishPrefap() const { return _jellyFishPrefap.get(); }
 
 protected:
     void Start() override;

@@ -52,6 +52,8 @@ void SpawnMonsterFish::MarkMonster(engine::Transform& monster) {
         if (IStageEffects* effects = stage->Effects()) effects->AddWarningMark(&monster);
 }
 
+Fish* SpawnMonsterFish::MonsterPrefap() const { return _monsterPrefaps.get(); }
+
 void SpawnMonsterFish::Start() {
     if (_monsterPrefaps.IsAlive()) _monsterPrefaps->gameObject().SetActive(false);
     if (!_shouldSpawnAfterDead) {

@@ -67,6 +67,7 @@ public:
 
     // ---- inspection ----
     int CurrentQuantity() const { return _currentQuantity; }
+    Fish* MonsterPrefap() const;
 
 protected:
     void Start() override;

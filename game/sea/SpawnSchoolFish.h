@@ -61,6 +61,8 @@ public:
 
     // ---- inspection ----
     int CurrentQuantity() const { return _currentQuantity; }
+    // The school's fish template (found among the children once the spawner has started), or null.
+    engine::GameObject* FishPrefap() const { return _fishPrefap.get(); }
     const BalanceInfo& CurrentBalance() const { return _currentBalance; }
 
 protected:

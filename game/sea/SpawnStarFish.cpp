@@ -9,6 +9,8 @@
 
 namespace game {
 
+Item* SpawnStarFish::StarFishPrefap() const { return _starFishPrefaps.get(); }
+
 void SpawnStarFish::Start() {
     _currentQuantity = 0;
     if (Item* templ = _starFishPrefaps.get()) templ->gameObject().SetActive(false);

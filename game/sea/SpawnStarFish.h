@@ -23,6 +23,7 @@ public:
     static void Reflect(engine::TypeInfo<SpawnStarFish>& t);
 
     int CurrentQuantity() const { return _currentQuantity; }
+    Item* StarFishPrefap() const;
 
     // One batch now (what the schedule runs, cap included).
     void SpawnBatch();
