@@ -1,16 +1,28 @@
 #include "app/StageTools.h"
 
+#include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <map>
+#include <thread>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Debug.h"
 #include "engine/store/DataFolder.h"
 #include "engine/store/Prefs.h"
 #include "game/state/CommonDefine.h"
 #include "game/tools/StageCheck.h"
+#include "game/tools/StageReport.h"
 
 namespace finbite_app {
 
@@ -71,6 +83,180 @@ int RunCheckStages(const ToolOptions& o, const std::optional<std::string>& dataD
     else
         std::cout << report.ToText();
     return report.ok() ? 0 : 1;
+}
+
+// One piece of a stage report's work: a run, or a time-attack chain.
+struct WorkItem {
+    bool chain = false;
+    int stage = 1;
+    std::uint64_t seed = 1;
+    game::ReportMode mode = game::ReportMode::Normal;
+    game::ReportBot bot = game::ReportBot::Perfect;
+};
+
+// Takes items off the shared counter until there are none left, writing each result as one JSON line
+// {"index": i, "run"|"chain": {...}} to `out`. Each worker saves into a data folder of its own.
+void RunWorker(const std::vector<WorkItem>& items, std::atomic<int>& next, const std::vector<int>& stages,
+               const std::filesystem::path& data, const std::filesystem::path& out) {
+    engine::Prefs::Close();
+    engine::DataFolder::Set(data);
+    engine::Debug::SetLogFile(data / "finbite.log");
+    engine::Debug::SetEcho(false);
+    std::ofstream file(out);
+    for (int i = next.fetch_add(1); i < static_cast<int>(items.size()); i = next.fetch_add(1)) {
+        const WorkItem& w = items[static_cast<std::size_t>(i)];
+        nlohmann::ordered_json line{{"index", i}};
+        if (w.chain)
+            line["chain"] = game::StageReport::PlayChain(w.seed, w.bot, stages).ToJson();
+        else
+            line["run"] = game::StageReport::Play(w.stage, w.seed, w.mode, w.bot).ToJson();
+        file << line.dump() << "\n" << std::flush;
+    }
+    engine::Prefs::Close();
+}
+
+// The default number of worker processes: what the machine is said to allow (OMP_NUM_THREADS, which the
+// shared build machine sets), else its cores.
+int DefaultJobs() {
+    if (const char* env = std::getenv("OMP_NUM_THREADS")) {
+        int n = 0;
+        const std::string_view v(env);
+        if (std::from_chars(v.data(), v.data() + v.size(), n).ec == std::errc() && n > 0) return std::min(n, 64);
+    }
+    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 64);
+}
+
+// Runs the items in `jobs` processes (forked before any game starts, so no thread is copied) and returns
+// their result lines by item; an item whose worker died is missing.
+std::map<int, nlohmann::json> RunItems(const std::vector<WorkItem>& items, int jobs, const std::vector<int>& stages,
+                                       const std::filesystem::path& folder) {
+    jobs = std::clamp(jobs, 1, std::max(1, static_cast<int>(items.size())));
+    void* shared = ::mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared == MAP_FAILED) jobs = 1;
+    std::atomic<int> local{0};
+    std::atomic<int>& next = shared == MAP_FAILED ? local : *new (shared) std::atomic<int>(0);
+    const auto outFile = [&](int w) { return folder / ("worker-" + std::to_string(w) + ".jsonl"); };
+    const auto dataOf = [&](int w) { return folder / ("data-" + std::to_string(w)); };
+    if (jobs == 1) {
+        RunWorker(items, next, stages, dataOf(0), outFile(0));
+    } else {
+        std::vector<pid_t> workers;
+        for (int w = 0; w < jobs; ++w) {
+            std::cout.flush();
+            std::cerr.flush();
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                RunWorker(items, next, stages, dataOf(w), outFile(w));
+                std::_Exit(0);
+            }
+            if (pid < 0) {
+                std::cerr << "finbite: could not start a worker process; going on with " << workers.size() << "\n";
+                break;
+            }
+            workers.push_back(pid);
+        }
+        if (workers.empty()) RunWorker(items, next, stages, dataOf(0), outFile(0));
+        const bool tty = ::isatty(2);
+        for (std::size_t left = workers.size(); left > 0;) {
+            int status = 0;
+            const pid_t done = ::waitpid(-1, &status, WNOHANG);
+            if (done > 0) {
+                --left;
+                if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                    std::cerr << "finbite: a stage report worker stopped abnormally (status " << status << ")\n";
+                continue;
+            }
+            if (done < 0) break;
+            if (tty)
+                std::cerr << "\r  " << std::min<int>(next.load(), static_cast<int>(items.size())) << "/" << items.size()
+                          << " started" << std::flush;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        if (tty) std::cerr << "\r" << std::string(30, ' ') << "\r";
+    }
+    if (shared != MAP_FAILED) ::munmap(shared, sizeof(std::atomic<int>));
+    std::map<int, nlohmann::json> results;
+    for (int w = 0; w < jobs; ++w) {
+        std::ifstream in(outFile(w));
+        for (std::string line; std::getline(in, line);) {
+            const auto j = nlohmann::json::parse(line, nullptr, false);
+            if (j.is_object() && j.contains("index")) results[j["index"].get<int>()] = j;
+        }
+    }
+    return results;
+}
+
+int RunStageReport(const ToolOptions& o, const std::optional<std::string>& dataDir) {
+    ToolData data(dataDir, "report");
+    const game::BuildListStages list = game::StageCheck::ReadBuildList();
+    if (!list.readable) {
+        std::cerr << "finbite: the build list (Scenes/build.json) cannot be read\n";
+        return 1;
+    }
+    const auto chosen = [&](int s) { return !o.stages || std::find(o.stages->begin(), o.stages->end(), s) != o.stages->end(); };
+    game::StageReport report;
+    for (int s : list.written)
+        if (chosen(s)) report.options.stages.push_back(s);
+    for (int s : list.unwritten)
+        if (chosen(s)) report.options.unwritten.push_back(s);
+    if (o.seeds)
+        report.options.seeds = *o.seeds;
+    else
+        for (std::uint64_t s = 1; s <= 10; ++s) report.options.seeds.push_back(s);
+    for (const std::string& m : o.modes)
+        report.options.modes.push_back(m == "attack" ? game::ReportMode::TimeAttack : game::ReportMode::Normal);
+    for (const std::string& b : o.bots)
+        report.options.bots.push_back(b == "human" ? game::ReportBot::Human : game::ReportBot::Perfect);
+    if (report.options.stages.empty()) {
+        std::cerr << "finbite: none of the chosen stages is written yet\n";
+        return 1;
+    }
+
+    std::vector<WorkItem> items;
+    // The chains are the longest pieces: they go first, so no worker is left with one at the end. A
+    // chain starts at stage 1, so it is played only when stage 1 is among the chosen ones.
+    const bool attack = std::find(report.options.modes.begin(), report.options.modes.end(),
+                                  game::ReportMode::TimeAttack) != report.options.modes.end();
+    if (attack && report.options.stages.front() == 1)
+        for (game::ReportBot bot : report.options.bots)
+            for (std::uint64_t seed : report.options.seeds) items.push_back({true, 1, seed, game::ReportMode::TimeAttack, bot});
+    for (int stage : report.options.stages)
+        for (game::ReportMode mode : report.options.modes)
+            for (game::ReportBot bot : report.options.bots)
+                for (std::uint64_t seed : report.options.seeds) items.push_back({false, stage, seed, mode, bot});
+
+    const std::filesystem::path folder = engine::DataFolder::Path() / "stage-report";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const auto started = std::chrono::steady_clock::now();
+    const auto results = RunItems(items, o.jobs.value_or(DefaultJobs()), report.options.stages, folder);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::size_t missing = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        auto it = results.find(static_cast<int>(i));
+        if (it == results.end()) {
+            ++missing;
+            continue;
+        }
+        if (items[i].chain) {
+            if (auto c = game::ReportChain::FromJson(it->second.at("chain"))) report.chains.push_back(*c);
+        } else if (auto r = game::ReportRun::FromJson(it->second.at("run"))) {
+            report.runs.push_back(*r);
+        }
+    }
+    if (o.json) {
+        auto j = report.ToJson();
+        j["wallSeconds"] = std::round(seconds * 10.0) / 10.0;
+        std::cout << j.dump() << "\n";
+    } else {
+        std::cout << report.ToText();
+        std::cout << "\n" << items.size() << " plays in " << static_cast<int>(std::lround(seconds)) << " s\n";
+    }
+    if (missing) {
+        std::cerr << "finbite: " << missing << " of " << items.size() << " plays gave no result (a worker died)\n";
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -161,6 +347,7 @@ std::string ToolOptions::Usage() {
 
 int RunTool(const ToolOptions& options, const std::optional<std::string>& dataDir, std::optional<std::uint64_t>) {
     if (options.checkStages) return RunCheckStages(options, dataDir);
+    if (options.stageReport) return RunStageReport(options, dataDir);
     std::cerr << "finbite: this tool is not built yet\n";
     return 2;
 }

@@ -112,6 +112,7 @@ Result<std::unique_ptr<PlayRecorder>> StartRecording(const CommandLine& cl, Runt
 struct GameOptions {
     std::optional<int> stage;
     bool autoplay = false;
+    bool humanBot = false;  // --bot human: the autopilot with a person's handicaps
 
     static Result<GameOptions> Parse(const std::vector<std::string>& args) {
         GameOptions o;
@@ -119,6 +120,11 @@ struct GameOptions {
             const std::string& a = args[i];
             if (a == "--autoplay") {
                 o.autoplay = true;
+            } else if (a == "--bot") {
+                if (i + 1 >= args.size()) return Fail("--bot needs perfect or human");
+                const std::string& v = args[++i];
+                if (v != "perfect" && v != "human") return Fail("--bot needs perfect or human, got " + v);
+                o.humanBot = v == "human";
             } else if (a == "--stage") {
                 const std::string range = "1 to " + std::to_string(game::CommonDefine::Max_Stage);
                 if (i + 1 >= args.size()) return Fail("--stage needs a stage number from " + range);
@@ -142,6 +148,7 @@ struct GameOptions {
     static std::string Usage() {
         return "  --stage N             start the game at stage N (1 to 40) in GameScene\n"
                "  --autoplay            the autopilot plays; with --headless, one stage to its end, then a JSON line\n"
+               "  --bot perfect|human   which autopilot: the perfect one (default) or one with a person's handicaps\n"
                "  --version             print the version and exit\n"
                "  -h, --help            print this help and exit\n";
     }
@@ -155,11 +162,12 @@ std::string StageScene(int stage) {
 }
 
 int RunAutoplayHeadless(Runtime& runtime, ScriptedInput& input, const CommandLine& cl, const DesktopOptions& desktop,
-                        int stage, const std::string& scene) {
+                        int stage, const std::string& scene, bool humanBot) {
     game::StageRunOptions options;
     options.stage = stage;
     options.seed = cl.seed.value_or(1);
     options.scene = scene;
+    if (humanBot) options.handicap = game::AutoPilot::Handicap::Person(options.seed);
     // --screenshot PATH --at-frame N: a picture of frame N of the run (the run goes on to its end).
     HeadlessScreenshots shots(runtime, true);
     std::optional<std::string> shotError;
@@ -243,7 +251,7 @@ int RunHeadless(Runtime& runtime, const CommandLine& cl, const DesktopOptions& d
 // With `autopilot` the bot plays: SDL's pointer and touch events are not passed on, so the bot's finger
 // is the only one the game sees (two pointers would tear each other's swipes apart).
 int RunWindow(Runtime& runtime, const CommandLine& cl, const DesktopOptions& desktop, const std::string& scene,
-              std::optional<int> stage, ScriptedInput* autopilot) {
+              std::optional<int> stage, ScriptedInput* autopilot, bool humanBot) {
     auto sdl = SdlSystem::Start(SdlSystem::Display::Real);
     if (!sdl) {
         std::cerr << "finbite: " << sdl.message() << "\n";
@@ -296,7 +304,10 @@ int RunWindow(Runtime& runtime, const CommandLine& cl, const DesktopOptions& des
     }
     SdlInput input(w.sdlWindow());
     std::unique_ptr<game::AutoPilot> pilot;
-    if (autopilot) pilot = std::make_unique<game::AutoPilot>(runtime.world, *autopilot);
+    if (autopilot)
+        pilot = std::make_unique<game::AutoPilot>(
+            runtime.world, *autopilot,
+            humanBot ? game::AutoPilot::Handicap::Person(cl.seed.value_or(1)) : game::AutoPilot::Handicap{});
     SdlWindow::RunOptions run;
     run.screenshot = desktop.screenshot;
     run.atFrame = desktop.atFrame;
@@ -549,9 +560,11 @@ int RunGame(int argc, char** argv) {
         return 1;
     }
     if (headless && gameOptions.autoplay)
-        return RunAutoplayHeadless(runtime, input, cl, desktop, gameOptions.stage.value_or(game::CommonDefine::GetCurrentStage()), *scene);
+        return RunAutoplayHeadless(runtime, input, cl, desktop, gameOptions.stage.value_or(game::CommonDefine::GetCurrentStage()),
+                                   *scene, gameOptions.humanBot);
     return headless ? RunHeadless(runtime, cl, desktop, *scene)
-                    : RunWindow(runtime, cl, desktop, *scene, gameOptions.stage, gameOptions.autoplay ? &input : nullptr);
+                    : RunWindow(runtime, cl, desktop, *scene, gameOptions.stage, gameOptions.autoplay ? &input : nullptr,
+                                gameOptions.humanBot);
 }
 
 }  // namespace

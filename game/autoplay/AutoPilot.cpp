@@ -70,7 +70,10 @@ float Cross(glm::vec2 a, glm::vec2 b) { return a.x * b.y - a.y * b.x; }
 
 }  // namespace
 
-AutoPilot::AutoPilot(engine::World& world, engine::ScriptedInput& input) : _world(world), _input(input) {
+AutoPilot::AutoPilot(engine::World& world, engine::ScriptedInput& input) : AutoPilot(world, input, Handicap{}) {}
+
+AutoPilot::AutoPilot(engine::World& world, engine::ScriptedInput& input, Handicap handicap)
+    : _world(world), _input(input), _handicap(handicap), _handicapRandom(handicap.seed) {
     _hook = _world.AddHook(engine::FramePhase::Late, [this] { Tick(); });
 }
 
@@ -100,10 +103,13 @@ void AutoPilot::Tick() {
     Observe(*player);
     ObserveGoals();
     ObserveSea();
-    const Plan plan = Decide(*player, *gm);
+    if (_handicap.any()) Perceive(*camera);
+    Plan plan = Decide(*player, *gm);
     _prey = plan.prey;
     _pickup = plan.pickup;
     if (glm::length(plan.heading) > 0.5f) _lastHeading = plan.heading;
+    // The heading meant is remembered; the one swum is off it.
+    if (_handicap.aimErrorDegrees > 0.f) plan.heading = Misaim(plan.heading);
 
     if (DriveItemButton(plan.use)) return;
     if (DriveDoubleTap(*player, plan)) return;

@@ -30,11 +30,20 @@
 // frozen (the first stage's tutorial, a pause) it taps the button that lets it run again (one bound to
 // CloseTutorial or ResumeTouched).
 //
+// A person's handicaps can be laid on it (Handicap::Person): it then sees the sea as it was a reaction
+// time ago, its heading wanders off the one it means by a slowly changing error, and it sees only what the
+// camera shows — a fish that swims off screen is remembered where it was heading for a moment and then
+// forgotten, a monster off screen is known only for the few seconds after it appeared behind its warning
+// mark or was last seen. Everything else (what it wants, how it steers) is the same bot, so the two
+// bots side by side show what the handicaps cost.
+//
 // Main thread only. The world and the input must outlive the bot.
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <optional>
+#include <random>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -78,6 +87,21 @@ public:
     // an item button (a tap takes two frames to land).
     static constexpr float RescueHorizon = 0.25f;
 
+    // A person's shortcomings; the defaults are none (the perfect bot).
+    struct Handicap {
+        float reactionSeconds = 0.f;  // decisions use the sea as it was this long ago
+        float aimErrorDegrees = 0.f;  // typical error of the heading swum (its standard deviation)
+        float aimDriftSeconds = 0.6f; // how long an aim error lasts before it has changed
+        bool seesOffScreen = true;    // false: only what the camera shows, and a short memory of it
+        float memorySeconds = 1.f;    // how long a fish off screen is remembered
+        float monsterNoticeSeconds = 3.f;  // how long a monster off screen is known after its mark
+        std::uint64_t seed = 1;       // the handicaps' own draws (the game's random stream is left alone)
+
+        // A person: a quarter of a second of reaction, aim off by about 14 degrees, no view beyond the screen.
+        static Handicap Person(std::uint64_t seed);
+        bool any() const { return reactionSeconds > 0.f || aimErrorDegrees > 0.f || !seesOffScreen; }
+    };
+
     // What the bot has done so far.
     struct Stats {
         int presses = 0;
@@ -89,6 +113,7 @@ public:
     };
 
     AutoPilot(engine::World& world, engine::ScriptedInput& input);
+    AutoPilot(engine::World& world, engine::ScriptedInput& input, Handicap handicap);
     // Removes the hook and lets go of everything held.
     ~AutoPilot();
     AutoPilot(const AutoPilot&) = delete;
@@ -98,6 +123,7 @@ public:
     void Tick();
 
     const Stats& stats() const { return _stats; }
+    const Handicap& handicap() const { return _handicap; }
 
 private:
     // One fish as the bot sees it this frame.
@@ -199,6 +225,10 @@ private:
     void DriveJoystick(const PlayerController& player, const engine::Camera& camera, const Plan& plan);
     bool DriveDoubleTap(const PlayerController& player, const Plan& plan);
     void HandleFrozenGame();
+    // The handicaps: what a person would see of this frame's sea (AutoPilotHandicap.cpp), and the error
+    // of the heading a person would swim.
+    void Perceive(const engine::Camera& camera);
+    glm::vec2 Misaim(glm::vec2 heading);
 
     // Pointer helpers; each sends at most one event.
     void Press(glm::vec2 at, const PlayerController& player);
@@ -213,6 +243,7 @@ private:
     engine::ScriptedInput& _input;
     int _hook = 0;
     Stats _stats;
+    Handicap _handicap;
 
     bool _down = false;
     glm::vec2 _pointer{0.f};
@@ -257,6 +288,23 @@ private:
     std::map<const Item*, Track> _hazardTracks;
     ItemButton _pendingButton = ItemButton::None;  // lifted the finger; clicks next frame
     double _lastButtonTime = -1.0e9;
+
+    // What a handicapped bot has seen: snapshots of the sea by time, each fish's last sight on screen.
+    struct Snapshot {
+        double time = 0.0;
+        std::vector<Seen> seen;
+        std::vector<Pickup> pickups;
+    };
+    struct Sighting {
+        Seen seen;
+        double lastOnScreen = -1.0e9;
+        double firstSeen = 0.0;
+        std::uint64_t frame = 0;
+    };
+    std::deque<Snapshot> _history;
+    std::map<const Fish*, Sighting> _sightings;
+    std::mt19937_64 _handicapRandom;
+    float _aimError = 0.f;  // radians, now
 };
 
 }  // namespace game

@@ -92,6 +92,7 @@ public:
                     ++eaten[static_cast<std::size_t>(i)];
                 });
                 _deadId = p->PlayerDead.Add([this] {
+                    ++deaths;
                     if (PlayerController* dead = _player.get()) killedBy = WhatBit(_world, *dead);
                 });
                 _lives = p->PlayerLive;
@@ -115,6 +116,7 @@ public:
     int frenzyPeak = 0;
     int shieldHits = 0;
     std::string killedBy;
+    int deaths = 0;
 
 private:
     engine::World& _world;
@@ -155,6 +157,7 @@ nlohmann::ordered_json StageRunResult::ToJson() const {
                                   {"size", StageRun::SizeName(size)},
                                   {"eaten", eatenJson},
                                   {"frenzyPeak", frenzyPeak},
+                                  {"deaths", deaths},
                                   {"starfish", starfish},
                                   {"pearls", pearls},
                                   {"shields", shields},
@@ -176,7 +179,7 @@ engine::Result<StageRunResult> StageRun::Play(engine::Runtime& runtime, engine::
         return std::move(loaded).error();
 
     Watcher watcher(runtime.world);
-    AutoPilot pilot(runtime.world, input);
+    AutoPilot pilot(runtime.world, input, options.handicap);
     const double start = engine::Time::time();
     // Frozen frames (the tutorial) do not advance simulated time; this bounds them too.
     const long long frameLimit = static_cast<long long>(options.timeLimit * 60.f) * 2 + 600;
@@ -200,6 +203,7 @@ engine::Result<StageRunResult> StageRun::Play(engine::Runtime& runtime, engine::
     r.furies = pilot.stats().furies;
     r.shieldHits = watcher.shieldHits;
     if (r.result == "lost") r.killedBy = watcher.killedBy.empty() ? "unknown" : watcher.killedBy;
+    r.deaths = watcher.deaths;
     if (GameManager* gm = watcher.gm()) {
         r.starfish = gm->GetTotalStarfish();
         r.pearls = gm->TotalPearlWhite + gm->TotalPearlBlack;

@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Result.h"
+#include "game/autoplay/AutoPilot.h"
 #include "game/stage/StageEnums.h"
 
 namespace engine {
@@ -32,6 +33,8 @@ struct StageRunOptions {
     // The scene to load: the interface scene, which loads the stage's content scene, or a content scene.
     std::string scene = "GameScene";
     float timeLimit = 300.f;  // simulated seconds
+    // The bot's handicaps: none for the perfect autopilot, Handicap::Person for a person's.
+    AutoPilot::Handicap handicap;
     // Called after every frame with the number of frames run so far (a screenshot, a trace).
     std::function<void(long long frame)> afterFrame;
 };
@@ -45,6 +48,7 @@ struct StageRunResult {
     FishSize size = FishSize::Small;
     std::array<int, 4> eaten{};  // by FishSize
     int frenzyPeak = 0;
+    int deaths = 0;  // times the player was bitten, stung to death or blown up
     int starfish = 0;
     int pearls = 0;
     // The HUD's item buttons the autopilot tapped, and the lethal contacts a shield took.
@@ -58,7 +62,7 @@ struct StageRunResult {
     std::optional<nlohmann::ordered_json> goal;
 
     // {"stage":N,"seed":S,"result":..,"seconds":..,"score":..,"size":..,"eaten":{..},"frenzyPeak":..,
-    //  "starfish":..,"pearls":..,"shields":..,"furies":..,"shieldHits":..[,"killedBy":".."]
+    //  "deaths":..,"starfish":..,"pearls":..,"shields":..,"furies":..,"shieldHits":..[,"killedBy":".."]
     //  [,"goal":{"kind":..,"count":..,"required":..,"secondsLeft":..}]}
     nlohmann::ordered_json ToJson() const;
 };

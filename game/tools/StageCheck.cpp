@@ -84,41 +84,50 @@ std::optional<int> StageCheck::StageNumberOf(const std::string& sceneName) {
     return n;
 }
 
-StageCheckReport StageCheck::CheckBuildList(const std::optional<std::vector<int>>& only) {
-    StageCheckReport report;
+BuildListStages StageCheck::ReadBuildList() {
+    BuildListStages out;
     std::vector<int> listed;
     {
-        HeadlessSession session(1);
-        if (!session.ready()) {
-            report.problems.push_back({"build list", {}, "Scenes/build.json cannot be read"});
-            return report;
-        }
-        for (const std::string& name : session.runtime().scenes.buildList()) {
+        engine::World world;
+        engine::SceneManager scenes(world);
+        if (!scenes.LoadBuildList()) return out;
+        for (const std::string& name : scenes.buildList()) {
             const auto n = StageNumberOf(name);
             if (!n) continue;
-            if (*n > CommonDefine::Max_Stage) {
-                report.problems.push_back({name, {}, "is in the build list, but the game has " +
-                                                         std::to_string(CommonDefine::Max_Stage) + " stages"});
-                continue;
-            }
-            listed.push_back(*n);
+            if (*n > CommonDefine::Max_Stage)
+                out.beyondLast.push_back(name);
+            else
+                listed.push_back(*n);
         }
     }
+    out.readable = true;
     std::sort(listed.begin(), listed.end());
     listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
-    const std::set<int> written = WrittenStageFiles();
-    for (int n : written) {
-        if (n > CommonDefine::Max_Stage) continue;
-        if (!std::binary_search(listed.begin(), listed.end(), n))
-            report.problems.push_back(StageWide(n, "Scenes/" + StageName(n) +
-                                                       ".json is written but not in the build list: the game cannot load it"));
+    const std::set<int> files = WrittenStageFiles();
+    for (int n : files)
+        if (n <= CommonDefine::Max_Stage && !std::binary_search(listed.begin(), listed.end(), n)) out.notListed.push_back(n);
+    for (int n : listed) (files.contains(n) ? out.written : out.unwritten).push_back(n);
+    return out;
+}
+
+StageCheckReport StageCheck::CheckBuildList(const std::optional<std::vector<int>>& only) {
+    StageCheckReport report;
+    const BuildListStages stages = ReadBuildList();
+    if (!stages.readable) {
+        report.problems.push_back({"build list", {}, "Scenes/build.json cannot be read"});
+        return report;
     }
-    for (int n : listed) {
-        if (only && std::find(only->begin(), only->end(), n) == only->end()) continue;
-        if (!written.contains(n)) {
-            report.unwritten.push_back(n);
-            continue;
-        }
+    for (const std::string& name : stages.beyondLast)
+        report.problems.push_back(
+            {name, {}, "is in the build list, but the game has " + std::to_string(CommonDefine::Max_Stage) + " stages"});
+    for (int n : stages.notListed)
+        report.problems.push_back(
+            StageWide(n, "Scenes/" + StageName(n) + ".json is written but not in the build list: the game cannot load it"));
+    const auto wanted = [&](int n) { return !only || std::find(only->begin(), only->end(), n) != only->end(); };
+    for (int n : stages.unwritten)
+        if (wanted(n)) report.unwritten.push_back(n);
+    for (int n : stages.written) {
+        if (!wanted(n)) continue;
         report.checked.push_back(n);
         for (StageProblem& p : CheckStage(n)) report.problems.push_back(std::move(p));
     }

@@ -52,6 +52,15 @@ struct StageCheckReport {
     nlohmann::ordered_json ToJson() const;
 };
 
+// The stages the build list names, read from the assets without starting a game.
+struct BuildListStages {
+    bool readable = false;
+    std::vector<int> written;           // listed and with a scene file, in stage order
+    std::vector<int> unwritten;         // listed, no scene file yet
+    std::vector<int> notListed;         // a scene file "Game_N.json" the list leaves out
+    std::vector<std::string> beyondLast;  // listed names "Game_N" with N above the last stage
+};
+
 class StageCheck {
 public:
     // Simulated seconds each stage plays before it is looked at: the drop-in, the spawners' first
@@ -63,6 +72,7 @@ public:
     // One stage, whose scene file is written, in a fresh session.
     static std::vector<StageProblem> CheckStage(int stage);
 
+    static BuildListStages ReadBuildList();
     // The stage number of a build-list name "Game_N" (1..40), or nothing ("Game_1_Skin2", "Title").
     static std::optional<int> StageNumberOf(const std::string& sceneName);
 };
