@@ -43,9 +43,9 @@ std::string FishNode(const std::string& templ, const std::string& name, float x,
            std::to_string(x) + "," + std::to_string(y) + R"(]}, "overrides": {"Fish": {"_shouldAutoSetUpForFish": true}}})";
 }
 
-// A small stage: the camera, the stage manager with its play area, the game's first player skin (which
-// clears at `maxExperience`), the given fish.
-std::string SmallStage(float maxExperience, const std::vector<std::string>& fish) {
+// A small stage: the camera, the stage manager with its play area (`halfWidth` either side of the middle),
+// the game's first player skin (which clears at `maxExperience`), the given fish.
+std::string SmallStage(float maxExperience, const std::vector<std::string>& fish, float halfWidth = 9.f) {
     std::string nodes;
     for (const std::string& f : fish) nodes += "," + f;
     return R"({"objects": [
@@ -56,7 +56,8 @@ std::string SmallStage(float maxExperience, const std::vector<std::string>& fish
                        "_limitTop": "Limits/Top", "_limitBottom": "Limits/Bottom",
                        "_playerController": "/PlayerRoot/Player:PlayerController"}],
        "children": [{"name": "Limits", "children": [
-         {"name": "Left", "transform": {"position": [-9, 0]}}, {"name": "Right", "transform": {"position": [9, 0]}},
+         {"name": "Left", "transform": {"position": [)" + std::to_string(-halfWidth) + R"(, 0]}},
+         {"name": "Right", "transform": {"position": [)" + std::to_string(halfWidth) + R"(, 0]}},
          {"name": "Top", "transform": {"position": [0, 4]}}, {"name": "Bottom", "transform": {"position": [0, -4]}}]}]},
       {"name": "PlayerRoot", "children": [
         {"prefab": "Prefaps/Player/Skin_01", "overrides": {"PlayerController": {"_maximumExperience": )" +
@@ -152,6 +153,23 @@ TEST_F(AutoPilotTest, ClearsASmallStageByInputAloneAndCountsWhatItAte) {
         EXPECT_EQ(line.at("result"), "cleared");
         EXPECT_EQ(line.at("eaten").at("Small"), r.eaten[0]);
         EXPECT_EQ(line.at("size"), "Small");
+    }
+}
+
+// A person sees only the screen: a minnow far beyond its edge, in a wide stage, is eaten by the perfect bot,
+// which goes straight for it, and never found by the handicapped one, which waits in the middle where it
+// has seen nothing. Both play the same sea (the handicaps draw from their own generator).
+TEST_F(AutoPilotTest, TheHandicappedBotDoesNotSeeAFishFarOffScreen) {
+    WriteScene("Bot_Small", SmallStage(6.f, {FishNode("Minnow", "Far", 21.f, 0.f)}, 24.f));
+    for (const bool person : {false, true}) {
+        SCOPED_TRACE(person ? "human bot" : "perfect bot");
+        StageRunOptions options;
+        options.stage = 3;
+        options.scene = "Bot_Small";
+        options.timeLimit = 8.f;
+        if (person) options.handicap = game::AutoPilot::Handicap::Person(1);
+        const StageRunResult r = Play(options);
+        EXPECT_EQ(r.eaten[0], person ? 0 : 1);
     }
 }
 
