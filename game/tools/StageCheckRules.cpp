@@ -337,16 +337,15 @@ private:
 
     void CheckStarFish(SpawnStarFish& s) {
         const Item* templ = s.StarFishPrefap();
-        if (!templ)
-            Problem(&s, "_starFishPrefaps is not set: no starfish comes");
-        else if (templ->TypeOfItem() != ItemType::StarFish)
-            Problem(&s, "the template " + templ->gameObject().name + " is not a StarFish item");
+        // The spawner carries any item up or down (rising mines, drifting bubbles); only starfish count
+        // for a bonus goal.
+        if (!templ) Problem(&s, "_starFishPrefaps is not set: nothing comes");
         const double lo = Number(Member(s, "_minTimeSpawn")), hi = Number(Member(s, "_maxTimeSpawn"));
         if (lo > hi) Problem(&s, "_minTimeSpawn " + Count(lo) + " is above _maxTimeSpawn " + Count(hi));
         if (!(hi > 0.0)) Problem(&s, "_maxTimeSpawn is " + Count(hi) + ": its schedule would run every frame");
         const double rate = Number(Member(s, "_rateSpawn")), most = Number(Member(s, "_maxQuantiy"));
-        if (!(rate > 0.0)) Problem(&s, "_rateSpawn is " + Count(rate) + ": no starfish comes");
-        if (!(most > 0.0)) Problem(&s, "_maxQuantiy is " + Count(most) + ": no starfish comes");
+        if (!(rate > 0.0)) Problem(&s, "_rateSpawn is " + Count(rate) + ": nothing comes");
+        if (!(most > 0.0)) Problem(&s, "_maxQuantiy is " + Count(most) + ": nothing comes");
         if (!templ || templ->TypeOfItem() != ItemType::StarFish || !(rate > 0.0) || !(most > 0.0)) return;
         // Each batch waits at least _minTimeSpawn; the cap is tested once per batch.
         const double batches = lo > 0.0 ? std::floor(StageClock() / lo) : kUnbounded;
@@ -458,14 +457,18 @@ private:
                                          Count(fish) + clock);
                 break;
             }
-            case Counter::BonusStageType::EataStarFish:
-                if (InStage<SpawnStarFish>().empty())
+            case Counter::BonusStageType::EataStarFish: {
+                const auto spawners = InStage<SpawnStarFish>();
+                if (std::none_of(spawners.begin(), spawners.end(), [](SpawnStarFish* s) {
+                        return s->StarFishPrefap() && s->StarFishPrefap()->TypeOfItem() == ItemType::StarFish;
+                    }))
                     Problem(nullptr, "the bonus goal counts starfish, but the stage has no starfish spawner (SpawnStarFish)");
                 else if (_starfishInClock < least)
                     Problem(nullptr, "the bonus goal counts starfish (" + std::to_string(b.required) + ", at least " +
                                          std::to_string(least) + " at time-out), but its starfish spawners bring at most " +
                                          Count(_starfishInClock) + clock);
                 break;
+            }
             case Counter::BonusStageType::EatPearl:
                 if (!_oystersWithPearls)
                     Problem(nullptr, "the bonus goal counts pearls, but the stage has no oyster (PearlController) with pearls");
