@@ -519,7 +519,11 @@ private:
                 const auto wanted = static_cast<FishSize>(k);
                 bool sized = false;
                 for (auto it = brought.first; it != brought.second; ++it) sized = sized || it->second == wanted;
-                if (!sized)
+                // A stage with no fish of the slot's size (one the player starts grown in) shows another
+                // of its fish there.
+                const bool stageHasSize = std::any_of(_species.begin(), _species.end(),
+                                                      [&](const auto& entry) { return entry.second == wanted; });
+                if (!sized && stageHasSize)
                     Problem(&slot, "the icon " + icon->name + " shows the " + species + ", a " +
                                        SizeName(brought.first->second) + " fish, in the slot of the " +
                                        SizeName(wanted) + " fish");

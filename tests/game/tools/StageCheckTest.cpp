@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -71,6 +72,34 @@ public:
         return none;
     }
     static json& Spawner(json& prefab, const std::string& name) { return Child(Child(prefab, "Spawners"), name); }
+
+    // The game's assets as they are but for the scene files of `stages`: each root stands in as a folder
+    // of links to its entries, its Scenes folder without those files. The test's own folder stays first.
+    void HideStageFiles(const std::vector<int>& stages) {
+        namespace fs = std::filesystem;
+        std::vector<fs::path> roots{_folder.Path()};
+        int i = 0;
+        for (const fs::path& r : _gameRoots) {
+            const fs::path farm = _folder / ("game-root-" + std::to_string(i++));
+            fs::create_directories(farm);
+            for (const auto& entry : fs::directory_iterator(r)) {
+                if (entry.path().filename() != "Scenes") {
+                    fs::create_directory_symlink(entry.path(), farm / entry.path().filename());
+                    continue;
+                }
+                fs::create_directories(farm / "Scenes");
+                for (const auto& scene : fs::directory_iterator(entry.path())) {
+                    const std::string name = scene.path().filename().string();
+                    const bool hidden = std::any_of(stages.begin(), stages.end(), [&](int n) {
+                        return name == "Game_" + std::to_string(n) + ".json";
+                    });
+                    if (!hidden) fs::create_symlink(scene.path(), farm / "Scenes" / name);
+                }
+            }
+            roots.push_back(farm);
+        }
+        engine::Resources::SetRoots(roots);
+    }
 
     finbite_test::TempFolder _folder;
     std::vector<std::filesystem::path> _gameRoots;
@@ -216,6 +245,7 @@ TEST_F(StageCheckTest, ABonusStageThatCannotBringEnoughOfWhatItCountsSaysHowMuch
 TEST_F(StageCheckTest, TheBuildListDecidesWhichStagesAreCheckedAndWhichAreNotWrittenYet) {
     _folder.Write("Scenes/build.json", R"({"scenes": ["Title", "SelectScene", "GameScene", "GameScene_Attack",
                                              "Game_1", "Game_5", "Game_41", "Game_1_Skin2"]})");
+    HideStageFiles({5, 6});
     json stage = GameFile("Scenes/Game_1.json");
     Write("Scenes/Game_6.json", stage);
     const StageCheckReport report = StageCheck::CheckBuildList();
