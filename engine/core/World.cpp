@@ -498,7 +498,7 @@ void World::Step(float unscaledDelta) {
     ts.unscaledDeltaTime = unscaledDelta;
     ts.unscaledTime += unscaledDelta;
     ts.realtime = _realClock ? _realClock() : ts.realtime + unscaledDelta;
-    ts.deltaTime = std::min(unscaledDelta, ts.maximumDeltaTime) * ts.timeScale;
+    ts.deltaTime = std::min(unscaledDelta, ts.maximumDeltaTime) * Time::timeScale();
     ts.time += ts.deltaTime;
 
     RunHooks(FramePhase::Input);

@@ -11,6 +11,7 @@ FINBITE_REGISTER(RegisterStatic("Time", [](StaticInfo& s) {
         .Property("time", &Time::time)
         .Property("unscaledTime", &Time::unscaledTime)
         .Property("timeScale", &Time::timeScale, &Time::SetTimeScale)
+        .Property("IsPauseHeld", &Time::IsPauseHeld)
         .Property("frameCount", &Time::frameCount);
 }))
 

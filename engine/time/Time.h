@@ -18,6 +18,7 @@ struct TimeState {
     float maximumDeltaTime = 1.f / 3.f;
     std::int64_t frameCount = 0;
     bool inFixedStep = false;
+    int pauseHolds = 0;
 };
 
 class Time {
@@ -30,8 +31,18 @@ public:
     static double unscaledTime() { return s.unscaledTime; }
     // Real seconds since start-up: the wall clock live, the sum of frame steps headless.
     static double realtimeSinceStartup() { return s.realtime; }
-    static float timeScale() { return s.timeScale; }
+    // The scale the clock runs at: 0 while something holds the pause, else the scale last set.
+    static float timeScale() { return s.pauseHolds > 0 ? 0.f : s.timeScale; }
     static void SetTimeScale(float scale) { s.timeScale = scale < 0.f ? 0.f : scale; }
+    // A hold stops scaled time whatever the scale is set to, and the scale last set (by anyone, while
+    // held too) comes back when the last hold is released. It is for a question asked over whatever is
+    // running (the running game may pause and resume itself by the scale meanwhile without ending it).
+    // Each HoldPause is answered by one ReleasePause.
+    static void HoldPause() { ++s.pauseHolds; }
+    static void ReleasePause() {
+        if (s.pauseHolds > 0) --s.pauseHolds;
+    }
+    static bool IsPauseHeld() { return s.pauseHolds > 0; }
     static float fixedDeltaTime() { return s.fixedDeltaTime; }
     static void SetFixedDeltaTime(float step) { s.fixedDeltaTime = step > 0.f ? step : s.fixedDeltaTime; }
     // The longest frame the scaled clock will take in one step, so a stall does not fast-forward the game.

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
+#include <string_view>
+#include <vector>
 
 #include <glm/geometric.hpp>
 #include <glm/vec3.hpp>
@@ -549,13 +552,21 @@ void AutoPilot::HandleFrozenGame() {
     if (_frozenFrames++ % 30 != 0) return;
     engine::UICamera* ui = engine::UICamera::current();
     if (!ui) return;
-    for (engine::UIButton* b : _world.FindObjectsOfType<engine::UIButton>()) {
-        if (!b->isActiveAndEnabled() || !b->isEnabled()) continue;
-        // The buttons that let a frozen game run again: the tutorial's close, the pause panel's resume.
-        const bool closes = std::any_of(b->onClick.begin(), b->onClick.end(), [](const engine::EventDelegate& d) {
-            return d.method == "CloseTutorial" || d.method == "ResumeTouched";
+    // The buttons that let a frozen game run again: the first start's question over everything (the
+    // autopilot says no: it keeps no record of play on anyone's behalf), then the tutorial's close and
+    // the pause panel's resume.
+    const std::vector<engine::UIButton*> buttons = _world.FindObjectsOfType<engine::UIButton>();
+    auto calls = [](const engine::UIButton& b, std::initializer_list<std::string_view> methods) {
+        return std::any_of(b.onClick.begin(), b.onClick.end(), [&](const engine::EventDelegate& d) {
+            return std::find(methods.begin(), methods.end(), d.method) != methods.end();
         });
-        if (!closes) continue;
+    };
+    const bool asked = std::any_of(buttons.begin(), buttons.end(), [&](const engine::UIButton* b) {
+        return b->isActiveAndEnabled() && b->isEnabled() && calls(*b, {"DeclineTouched"});
+    });
+    for (engine::UIButton* b : buttons) {
+        if (!b->isActiveAndEnabled() || !b->isEnabled()) continue;
+        if (!(asked ? calls(*b, {"DeclineTouched"}) : calls(*b, {"CloseTutorial", "ResumeTouched"}))) continue;
         auto* w = b->gameObject().GetComponent<engine::UIWidget>();
         if (!w) continue;
         glm::vec3 centre{0.f};

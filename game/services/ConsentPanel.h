@@ -2,6 +2,10 @@
 // ConsentPanel: the small panel that asks, once, whether the game may keep a record of how it is played
 // (the local analytics files). It lives in the global interface object and is what the stored consent
 // service shows; its two buttons give the answer. Main thread.
+//
+// The panel may come up over a stage (a first start straight into a stage): the stage then waits, its
+// clock held still, until the player has answered, and the back key goes to the panel first even when a
+// panel of the stage (the tutorial) opened after it.
 
 #include <functional>
 
@@ -23,19 +27,25 @@ public:
     // Bound to the buttons.
     void AllowTouched();
     void DeclineTouched();
-    // The back key: the question needs an answer, so the panel keeps the key from what lies under it.
+    // The back key: backing out of the question is saying no.
     void BackPressed();
 
     bool IsAsking() const { return static_cast<bool>(_answer); }
 
 protected:
     void Awake() override;
+    void LateUpdate() override;
+    void OnDisable() override;
     void OnDestroy() override;
 
 private:
     void Answer(bool allowed);
+    // Holds the game's pause while the question is up over a stage, and lets it go otherwise.
+    void HoldStage(bool hold);
+    bool IsOverAStage() const;
 
     std::function<void(bool)> _answer;
+    bool _holdsPause = false;
 };
 
 }  // namespace game

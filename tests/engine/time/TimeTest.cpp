@@ -116,6 +116,36 @@ TEST_F(TimeTest, ScaledTimeHoldsThroughAPauseWhileUnscaledTimeGoesOn) {
     EXPECT_EQ(fixedTotal, 25 + 50);
 }
 
+// A held pause stops scaled time whatever the scale is set to meanwhile; the scale last set comes back
+// with the last release (here a pause and resume made under the hold, then a second pause left on).
+TEST_F(TimeTest, AHeldPauseStopsTheClockUntilItsLastReleaseThenTheLastSetScaleRuns) {
+    rt.StepFrames(30);
+    const double before = Time::time();
+    Time::HoldPause();
+    Time::HoldPause();
+    rt.StepFrames(10);
+    EXPECT_EQ(Time::timeScale(), 0.f);
+    Time::SetTimeScale(0.f);
+    Time::SetTimeScale(1.f);
+    rt.StepFrames(10);
+    Time::ReleasePause();
+    rt.StepFrames(10);
+    EXPECT_EQ(Time::time(), before) << "one hold is still on";
+    EXPECT_EQ(reader->readings.back().fixedSteps, 0);
+    Time::SetTimeScale(2.f);
+    Time::ReleasePause();
+    Time::ReleasePause();  // one more release than holds changes nothing
+    EXPECT_FALSE(Time::IsPauseHeld());
+    EXPECT_EQ(Time::timeScale(), 2.f);
+    rt.StepFrames(30);
+    EXPECT_NEAR(Time::time(), before + 1.0, 1e-5);
+    Time::HoldPause();
+    Time::SetTimeScale(0.f);
+    Time::ReleasePause();
+    rt.StepFrames(10);
+    EXPECT_NEAR(Time::time(), before + 1.0, 1e-5) << "the game's own pause stays after the hold";
+}
+
 // A stalled frame counts in full on the unscaled clock, but scaled time takes at most
 // maximumDeltaTime of it (times the scale), so the game does not fast-forward.
 TEST_F(TimeTest, ALongFrameIsCappedOnTheScaledClockOnly) {
