@@ -151,7 +151,6 @@ TEST_F(SdlInputTest, FingersGoThroughTheirPhasesWithSmallIds) {
     EXPECT_EQ(Input::GetTouch(0).position, glm::vec2(200.f, 450.f));  // normalised from the top-left
     EXPECT_EQ(Input::GetTouch(1).fingerId, 1);
     EXPECT_EQ(Input::GetTouch(1).position, glm::vec2(400.f, 300.f));
-    EXPECT_FALSE(Input::GetMouseButton(0));
 
     Frame({FingerEvent(SDL_FINGERMOTION, 1001, 0.3f, 0.25f)});
     EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Moved);
@@ -173,20 +172,24 @@ TEST_F(SdlInputTest, FingersGoThroughTheirPhasesWithSmallIds) {
 }
 
 TEST_F(SdlInputTest, TouchesAreNotCountedTwiceThroughSdlsEmulation) {
-    // A tap: SDL reports the finger, and then again as a made-up mouse.
+    // A tap: SDL reports the finger, and then again as a made-up mouse. The finger is one touch and one
+    // press of the pointer, where the finger is.
     Frame({FingerEvent(SDL_FINGERDOWN, 5, 0.5f, 0.5f),
            MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 200, 150, SDL_TOUCH_MOUSEID),
            MouseMotion(300, 10, SDL_TOUCH_MOUSEID)});
-    EXPECT_FALSE(Input::GetMouseButtonDown(0));
-    EXPECT_FALSE(Input::GetMouseButton(0));
-    EXPECT_EQ(glm::vec2(Input::mousePosition()), glm::vec2(0.f));
+    EXPECT_TRUE(Input::GetMouseButtonDown(0));
+    EXPECT_EQ(glm::vec2(Input::mousePosition()), glm::vec2(400.f, 300.f));
     ASSERT_EQ(Input::touchCount(), 1);
     EXPECT_EQ(Input::GetTouch(0).fingerId, 0);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
 
     Frame({FingerEvent(SDL_FINGERUP, 5, 0.5f, 0.5f),
            MouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 200, 150, SDL_TOUCH_MOUSEID)});
-    EXPECT_FALSE(Input::GetMouseButtonUp(0));
+    EXPECT_TRUE(Input::GetMouseButtonUp(0));
+    ASSERT_EQ(Input::touchCount(), 1);
     EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+    Frame({});
+    EXPECT_EQ(Input::touchCount(), 0);
 
     // And the other way round: fingers SDL makes up from the mouse are the pointer already.
     Frame({MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 20, 20),
@@ -194,6 +197,42 @@ TEST_F(SdlInputTest, TouchesAreNotCountedTwiceThroughSdlsEmulation) {
     ASSERT_EQ(Input::touchCount(), 1);
     EXPECT_TRUE(Input::GetMouseButton(0));
     EXPECT_EQ(Input::GetTouch(0).position, glm::vec2(41.f, 559.f));
+}
+
+// A swipe on a desktop touch screen steers as on a phone: the first finger drags the pointer from its
+// press to its lift; a second finger meanwhile is a touch of its own and leaves the pointer alone, and
+// the pointer is taken by no finger but the first, even after the first lifts.
+TEST_F(SdlInputTest, TheFirstFingerIsThePrimaryPointerUntilItLifts) {
+    Frame({FingerEvent(SDL_FINGERDOWN, 11, 0.25f, 0.5f)});
+    EXPECT_TRUE(Input::GetMouseButtonDown(0));
+    EXPECT_EQ(glm::vec2(Input::mousePosition()), glm::vec2(200.f, 300.f));
+
+    Frame({FingerEvent(SDL_FINGERMOTION, 11, 0.5f, 0.5f), FingerEvent(SDL_FINGERDOWN, 22, 0.9f, 0.1f)});
+    EXPECT_TRUE(Input::GetMouseButton(0));
+    EXPECT_FALSE(Input::GetMouseButtonDown(0));
+    EXPECT_EQ(glm::vec2(Input::mousePosition()), glm::vec2(400.f, 300.f));
+    ASSERT_EQ(Input::touchCount(), 2);
+
+    Frame({FingerEvent(SDL_FINGERMOTION, 22, 0.8f, 0.1f)});
+    EXPECT_EQ(glm::vec2(Input::mousePosition()), glm::vec2(400.f, 300.f)) << "the second finger moved the pointer";
+
+    Frame({FingerEvent(SDL_FINGERUP, 11, 0.75f, 0.5f)});
+    EXPECT_TRUE(Input::GetMouseButtonUp(0));
+    EXPECT_EQ(glm::vec2(Input::mousePosition()), glm::vec2(600.f, 300.f));
+
+    Frame({FingerEvent(SDL_FINGERMOTION, 22, 0.7f, 0.1f), FingerEvent(SDL_FINGERUP, 22, 0.7f, 0.1f)});
+    EXPECT_FALSE(Input::GetMouseButton(0));
+    EXPECT_FALSE(Input::GetMouseButtonUp(0));
+    EXPECT_EQ(glm::vec2(Input::mousePosition()), glm::vec2(600.f, 300.f));
+
+    // A finger held as focus goes lets go of the pointer with it.
+    Frame({FingerEvent(SDL_FINGERDOWN, 33, 0.5f, 0.5f)});
+    ASSERT_TRUE(Input::GetMouseButton(0));
+    Frame({WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST)});
+    EXPECT_TRUE(Input::GetMouseButtonUp(0));
+    EXPECT_FALSE(Input::GetMouseButton(0));
+    Frame({FingerEvent(SDL_FINGERUP, 33, 0.5f, 0.5f)});
+    EXPECT_FALSE(Input::GetMouseButtonUp(0));
 }
 
 TEST_F(SdlInputTest, KeysMapToTheEnginesAndBackIsAlsoEscape) {

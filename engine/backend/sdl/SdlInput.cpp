@@ -229,8 +229,9 @@ void SdlInput::OnMouseButton(const SDL_MouseButtonEvent& e, bool down) {
         return;
     }
     const auto b = static_cast<std::size_t>(*button);
-    if (down == _buttons.test(b)) {
-        // A press of a held button only moves it; a release of one let go at focus loss is stale.
+    if (down == _buttons.test(b) || (b == 0 && _pointerFinger)) {
+        // A press of a held button only moves it; a release of one let go at focus loss is stale; the
+        // left button is the finger's while a finger is the pointer.
         Send(InputEvent::Type::PointerMove, 0, _pointer);
         return;
     }
@@ -254,17 +255,29 @@ void SdlInput::OnFinger(const SDL_TouchFingerEvent& e) {
             ++id;
         _fingers.push_back({e.touchId, e.fingerId, id, at});
         Send(InputEvent::Type::FingerDown, id, at);
+        if (_fingers.size() == 1 && !_buttons.test(0)) {
+            _pointerFinger = std::pair{e.touchId, e.fingerId};
+            _pointer = at;
+            Send(InputEvent::Type::PointerDown, 0, at);
+        }
         return;
     }
     if (it == _fingers.end()) return;  // a finger cancelled at focus loss, or never seen going down
     it->position = at;
+    const bool isPointer = _pointerFinger == std::pair{e.touchId, e.fingerId};
+    if (isPointer) _pointer = at;
     if (e.type == SDL_FINGERMOTION) {
         Send(InputEvent::Type::FingerMove, it->id, at);
+        if (isPointer) Send(InputEvent::Type::PointerMove, 0, at);
         return;
     }
     const int id = it->id;
     _fingers.erase(it);
     Send(InputEvent::Type::FingerUp, id, at);
+    if (isPointer) {
+        _pointerFinger.reset();
+        Send(InputEvent::Type::PointerUp, 0, at);
+    }
 }
 
 void SdlInput::Press(int device, int code, Key key) {
@@ -300,6 +313,8 @@ void SdlInput::ReleaseAll() {
     _buttons.reset();
     for (const Finger& f : _fingers) Send(InputEvent::Type::FingerCancel, f.id, f.position);
     _fingers.clear();
+    if (_pointerFinger) Send(InputEvent::Type::PointerUp, 0, _pointer);
+    _pointerFinger.reset();
     while (!_holders.empty()) Release(_holders.front().device, _holders.front().code);
     for (auto& [instance, controller] : _controllers) controller.x = controller.y = 0.f;
     SendAxes();

@@ -7,8 +7,10 @@
 //     become pixels of the drawable from the bottom-left, so a high-DPI window (two pixels a point)
 //     reports pixel positions like the renderer's.
 //   - Touch-screen fingers come from SDL's finger events (normalised to the window) and get small ids,
-//     the lowest free one first. The mouse events SDL makes up from touches, and the finger events it
-//     makes up from the mouse, are ignored, so nothing is counted twice.
+//     the lowest free one first. The first finger down while no other is held and the left button is
+//     up is also the primary pointer (button 0) until it lifts, as on a phone, so what reads the pointer
+//     (a swipe, a button) answers a finger too. The mouse events SDL makes up from touches, and the
+//     finger events it makes up from the mouse, are ignored, so nothing is counted twice.
 //   - Keys: letters, digits, arrows, Space, Escape, Return, Tab, F1-F12, the modifiers and the rest of
 //     the engine's keys; Android's back key (SDLK_AC_BACK) is Key::Back. Repeats are ignored.
 //   - Game controllers open as they are plugged in and close as they go. A is Space, B is Back (so also
@@ -27,6 +29,7 @@
 #include <cstddef>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -109,6 +112,8 @@ private:
     glm::vec2 _pointer{0.f};
     std::bitset<3> _buttons;
     std::vector<Finger> _fingers;
+    // The finger that is the primary pointer: its SDL device and finger.
+    std::optional<std::pair<SDL_TouchID, SDL_FingerID>> _pointerFinger;
     std::vector<Holder> _holders;
     std::map<SDL_JoystickID, Controller> _controllers;
     glm::vec2 _sentAxes{0.f};
