@@ -425,6 +425,46 @@ TEST_F(GameSceneTest, TheStagesInterfaceDrawsNoPictureOutOfItsProportions) {
     }
 }
 
+// A text on a framed button (a sliced frame such as the tutorial's control choices) is written on the
+// frame's light middle, not over its ring: the ring takes about the outer half of the slice border.
+TEST_F(GameSceneTest, ATextOnAFramedButtonStaysOffTheFramesRing) {
+    WithEmptyStageScene();
+    for (const char* language : {"Eng", "Indo", "Thai", "Viet"}) {
+        SCOPED_TRACE(language);
+        ASSERT_TRUE(engine::Localization::SetLanguage(language));
+        Loaded();
+        At("OptionPanel").SetActive(true);
+        At("TutorialPanel").SetActive(true);
+        _rt->StepFrames(1);
+        int checked = 0;
+        for (const char* part : {"OptionPanel", "TutorialPanel"}) {
+            for (engine::UILabel* label : At(part).GetComponentsInChildren<engine::UILabel>(true)) {
+                if (label->text.empty()) continue;
+                engine::UISprite* frame = nullptr;
+                for (engine::Transform* t = label->transform().parent(); t && !frame; t = t->parent())
+                    if (auto* s = t->gameObject().GetComponent<engine::UISprite>();
+                        s && s->type == engine::UISpriteType::Sliced)
+                        frame = s;
+                if (!frame || frame->gameObject().name == part) continue;  // the panel's own backdrop
+                // The text's box (its width, its capitals' height) in the frame's own units.
+                const float scale = label->transform().lossyScale().y / frame->transform().lossyScale().y;
+                const glm::vec3 centre = frame->transform().InverseTransformPoint(label->worldCenter());
+                const glm::vec2 half = glm::vec2(label->printedSize().x, label->fontSize * 0.714f) *
+                                       (0.5f * scale * label->shrinkFactor());
+                const glm::vec4 r = frame->localRect();
+                const glm::vec4 ring = frame->border * 0.5f;  // left, bottom, right, top
+                const std::string where = label->gameObject().path() + " \"" + label->text + "\"";
+                EXPECT_GE(centre.x - half.x, r.x + ring.x) << where;
+                EXPECT_GE(centre.y - half.y, r.y + ring.y) << where;
+                EXPECT_LE(centre.x + half.x, r.z - ring.z) << where;
+                EXPECT_LE(centre.y + half.y, r.w - ring.w) << where;
+                ++checked;
+            }
+        }
+        EXPECT_GE(checked, 2) << "the tutorial's two choices";
+    }
+}
+
 // The flying score numbers are copies of a template laid out beside the score counter: a number flies to
 // the counter itself and the counter shows the new total the moment it lands.
 TEST_F(GameSceneTest, AFlyingScoreLandsOnTheCounterAndTheCounterUpdatesAsItLands) {
