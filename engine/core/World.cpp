@@ -535,6 +535,7 @@ void World::Step(float unscaledDelta) {
     // 11. Deferred destruction.
     ProcessDestroyQueue();
     _routines.Sweep();
+    RunHooks(FramePhase::Destroyed);
     _stepping = false;
 }
 

@@ -35,7 +35,8 @@
 
 namespace engine {
 
-enum class FramePhase { Input, Dispatch, FixedStep, Tweens, Late, SceneLoads, Render, Count };
+// Destroyed runs after the frame's deferred destruction, for what must let go of the objects that went.
+enum class FramePhase { Input, Dispatch, FixedStep, Tweens, Late, SceneLoads, Render, Destroyed, Count };
 
 class World {
 public:

@@ -18,6 +18,7 @@ Runtime::Runtime() {
         tweens.Update(Time::deltaTime(), Time::unscaledDeltaTime());
         audio.Update(Time::unscaledDeltaTime());
     });
+    world.AddHook(FramePhase::Destroyed, [this] { tweens.DropOrphans(); });
     world.AddHook(FramePhase::SceneLoads, [this] { scenes.ProcessPending(); });
     world.AddHook(FramePhase::Render, [this] {
         if (renderer.buildEveryFrame()) renderer.Build();

@@ -210,6 +210,23 @@ int TweenManager::Count() const {
     return n;
 }
 
+void TweenManager::DropOrphans() {
+    if (_busy > 0) return;
+    ++_busy;
+    bool any = false;
+    for (auto* list : {&_active, &_pending})
+        for (std::size_t i = 0, n = list->size(); i < n; ++i) {
+            TweenBase& t = *(*list)[i];  // by index: a kill callback may add tweens to _pending
+            if (Live(t) && !t.TargetAlive()) {
+                t.KillNow();
+                any = true;
+            }
+        }
+    // Killed ones still waiting for their first Update are dropped by that Update, as any killed tween.
+    if (any) Compact();
+    --_busy;
+}
+
 int TweenManager::OrphanCount() const {
     int n = 0;
     for (const auto* list : {&_active, &_pending})

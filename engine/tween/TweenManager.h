@@ -77,6 +77,9 @@ public:
     // Running tweens bound to a target that is destroyed: none, between frames, unless a tween outlived
     // its object (the soak checks this).
     int OrphanCount() const;
+    // Kills and drops the tweens whose target is destroyed, at once rather than at the next Update
+    // (the runtime calls it after each frame's deferred destruction). Does nothing inside an Update.
+    void DropOrphans();
 
 private:
     template <class Fn>

@@ -2,6 +2,7 @@
 
 #include "TweenTestSupport.h"
 #include "engine/core/World.h"
+#include "engine/runtime/Runtime.h"
 
 using namespace engine;
 using namespace engine::tween;
@@ -98,6 +99,32 @@ TEST_F(TransformTweensTest, DestroyedObjectsTweensStopWithoutTouchingIt) {
     ExpectNear(child->localPosition(), {2.5f, 2.5f, 0.f});
     EXPECT_EQ(completes, 0);
     EXPECT_EQ(manager.Count(), 0);
+}
+
+// An object destroyed after the tweens ran (in a LateUpdate, say) takes its tweens with it in that same
+// frame: between frames no tween is left bound to a destroyed object.
+class SelfDestroyer : public Behaviour {
+public:
+    int framesLeft = 2;
+    void LateUpdate() override {
+        if (--framesLeft == 0) Destroy(&gameObject());
+    }
+};
+
+TEST(TweensOfDestroyedObjectsTest, GoInTheFrameTheirObjectGoes) {
+    Runtime rt;
+    GameObject* fish = GameObject::Create("Fish");
+    fish->AddComponent<SelfDestroyer>();
+    LocalMove(fish->transform(), {5.f, 0.f, 0.f}, 2.f);
+    Sequence().Append(LocalMoveY(fish->transform(), 3.f, 1.f)).SetTarget(fish);
+    int killed = 0;
+    LocalMoveX(fish->transform(), 1.f, 2.f).SetDelay(1.f).OnKill([&] { ++killed; });
+    rt.StepFrames(1);
+    EXPECT_EQ(rt.tweens.Count(), 3);
+    rt.StepFrames(1);  // destroyed after its tweens moved it
+    EXPECT_EQ(rt.tweens.OrphanCount(), 0);
+    EXPECT_EQ(rt.tweens.Count(), 0);
+    EXPECT_EQ(killed, 1);
 }
 
 TEST_F(TransformTweensTest, ShakeEndsOnTheLocalStart) {
