@@ -313,16 +313,19 @@ def sea(stage):
         out.append(node("Mines", children=mines))
     if "oysters" in h:
         n = int(h["oysters"])
+        pearl_goal = stage.bonus and stage.bonus[0] == "EatPearl"
+        # On a pearl stage the beds lie close together in the middle of the floor, so the next open shell
+        # is a short swim away; elsewhere they are spread along the whole floor.
+        margin = 2.0
         oysters = []
-        step = (RIGHT - LEFT - 4.0) / max(1, n - 1) if n > 1 else 0
+        step = (RIGHT - LEFT - 2 * margin) / max(1, n - 1) if n > 1 else 0
         for k in range(n):
-            x = LEFT + 2.0 + step * k + rng.uniform(-0.8, 0.8) if n > 1 else rng.uniform(-12, 12)
+            x = LEFT + margin + step * k + rng.uniform(-0.4, 0.4) if n > 1 else rng.uniform(-12, 12)
             item = {"prefab": "Prefaps/Items/Oyster", "name": "Oyster_%02d" % (k + 1),
                     "transform": {"position": [r2(x), r2(-8.35 + rng.uniform(-0.05, 0.05))]}}
-            bonus = stage.bonus
-            if bonus and bonus[0] == "EatPearl":
-                item["overrides"] = {"PearlController": {"_timeToOpenMin": 3, "_timeToOpenMax": 5,
-                                                         "_percentHavePearl": 85}}
+            if pearl_goal:
+                item["overrides"] = {"PearlController": {"_timeToOpenMin": 6, "_timeToOpenMax": 8,
+                                                         "_percentHavePearl": 90}}
             oysters.append(item)
         out.append(node("Oysters", children=oysters))
     return out
@@ -344,6 +347,10 @@ def player(stage):
     overrides = {"_poisionObj": "../PoisonHolder/Bar", "_maximumExperience": r2(stage.exp)}
     if stage.start != T.SMALL:
         overrides["_playerSize"] = T.SIZE_NAMES[stage.start]
+    if stage.start == T.BIG:
+        # Growing steps through Normal at 25 whatever the size at the start: a fish that starts big would
+        # shrink back to Normal halfway, among fish that then eat it. It stays big instead.
+        overrides["_shouldGrowUp"] = False
     if "mermaid" in stage.hazards:
         overrides["_mermaid"] = "/Mermaid:MermaidMove"
     return node("PlayerRoot", children=[
