@@ -187,6 +187,33 @@ class WrittenStages(unittest.TestCase):
                                if n.get("prefab") == "Prefaps/Items/Oyster"]
                     self.assertGreaterEqual(len(oysters) * 2, required)
 
+    def test_every_spawner_names_a_record_for_each_player_size(self):
+        for st in self.stages:
+            if st.hand:
+                continue
+            for c in spawners(self.scene(st)):
+                if c["type"] == "SpawnFish":
+                    with self.subTest(stage=st.number, spawner=c["_node"]["name"]):
+                        self.assertEqual(len(c["_listBalance"]), 3)
+                        totals = [r["TotalQuantity"] for r in c["_listBalance"]]
+                        self.assertEqual(totals, sorted(totals), "totals are cumulative")
+
+    def test_a_player_that_starts_grown_is_never_shrunk_by_growing(self):
+        """Growing steps through Normal at 25 whatever the size at the start, so a fish that starts big must
+        not grow at all; one that starts at Normal grows on to Big."""
+        checked = 0
+        for st in self.stages:
+            if st.hand or st.start == T.SMALL:
+                continue
+            player = next(n for root in self.scene(st)["objects"] for n in walk(root, [])
+                          if n.get("prefab", "").startswith("Prefaps/Player/"))
+            settings = player["overrides"]["PlayerController"]
+            with self.subTest(stage=st.number):
+                self.assertEqual(settings["_playerSize"], T.SIZE_NAMES[st.start])
+                self.assertEqual(settings.get("_shouldGrowUp", True), st.start != T.BIG)
+                checked += 1
+        self.assertGreater(checked, 0)
+
     def test_no_mine_waits_where_the_player_drops_in(self):
         for st in self.stages:
             if st.hand:

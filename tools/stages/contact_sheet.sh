@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# A contact sheet of the forty stages: each stage played by the autopilot in a window (under Xvfb), a
+# picture of it some seconds into play, forty tiles on one sheet with the stage numbers.
+#
+#     tools/stages/contact_sheet.sh [OUT] [JOBS]     (default docs/stages-contact-sheet.jpg, 4 at a time)
+#
+# Needs a release build (./play builds one), xvfb-run (scripts/install-deps --xvfb) and ImageMagick's
+# montage. Each stage plays from a fresh saved folder with the consent question already answered, so the
+# picture shows the stage and its interface only.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+out="${1:-docs/stages-contact-sheet.jpg}"
+jobs="${2:-4}"
+bin=build/release/app/finbite
+[[ -x "$bin" ]] || { echo "contact_sheet: no $bin; build the release first (./play --version)" >&2; exit 2; }
+command -v xvfb-run >/dev/null || { echo "contact_sheet: xvfb-run is missing (scripts/install-deps --xvfb)" >&2; exit 2; }
+command -v montage >/dev/null || { echo "contact_sheet: ImageMagick's montage is missing" >&2; exit 2; }
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+# The frame each picture shows: twenty seconds in, earlier on the stages the autopilot clears sooner.
+frame_of() {
+  case "$1" in
+    28) echo 420 ;;
+    13|16|20|24|36) echo 600 ;;
+    *) echo 1200 ;;
+  esac
+}
+
+shoot() {
+  local n="$1" dir="$work/data_$1"
+  mkdir -p "$dir"
+  printf 'prefs-set Consent_Analytics int 0\nquit\n' | "$bin" --headless --drive - --data-dir "$dir" >/dev/null
+  xvfb-run -a -s "-screen 0 1400x800x24" "$bin" --stage "$n" --autoplay --seed 1 --data-dir "$dir" \
+    --screenshot "$work/stage_$(printf %02d "$n").png" --at-frame "$(frame_of "$n")" >/dev/null 2>&1
+  [[ -s "$work/stage_$(printf %02d "$n").png" ]] || { echo "contact_sheet: stage $n took no picture" >&2; return 1; }
+}
+export -f shoot frame_of
+export bin work
+
+seq 1 40 | xargs -P "$jobs" -I{} bash -c 'shoot {}'
+
+labels=()
+for n in $(seq 1 40); do labels+=(-label "Stage $n" "$work/stage_$(printf %02d "$n").png"); done
+montage "${labels[@]}" -tile 8x5 -geometry 320x180+3+3 -pointsize 14 -background '#101820' -fill white \
+  -quality 88 "$out"
+echo "contact_sheet: wrote $out"
