@@ -19,12 +19,13 @@ command -v montage >/dev/null || { echo "contact_sheet: ImageMagick's montage is
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-# The frame each picture shows: twenty seconds in, earlier on the stages the autopilot clears sooner.
+# The frame each picture shows: ten seconds in at full speed (a window under load runs its frames longer), earlier on the stages the
+# autopilot clears sooner.
 frame_of() {
   case "$1" in
-    28) echo 420 ;;
-    13|16|20|24|36) echo 600 ;;
-    *) echo 1200 ;;
+    28) echo 240 ;;
+    13|16|20|24|36) echo 360 ;;
+    *) echo 600 ;;
   esac
 }
 
