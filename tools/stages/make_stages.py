@@ -120,8 +120,9 @@ def food_counts(stage):
             counts[id(e)][index] += n
         for e in stage.fish:
             if e.species.size > size and e.species.size != T.MONSTER:
-                # Bigger kinds, a few at a time: hunters are the danger of the range, the others its promise.
-                counts[id(e)][index] += 2.0 * e.weight if e.species.hunter else 3.0 * e.weight
+                # Bigger kinds, a few at a time: hunters are the danger of the range (more of them on later
+                # stages), the others its promise.
+                counts[id(e)][index] += (T.hunters_per_range(stage.number) if e.species.hunter else 3.0) * e.weight
     if bonus:
         kind, required, seconds = bonus
         if kind == "EatFish":

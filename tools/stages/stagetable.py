@@ -174,6 +174,12 @@ def experience_factor(stage):
     return 0.6
 
 
+def hunters_per_range(stage):
+    """How many of a bigger hunting kind (per unit of its weight) swim in each range of the growth bar the
+    player is smaller than it in: few while the player learns to see them, more as the stages go on."""
+    return 1.0 if stage <= 30 else 1.5
+
+
 class TableError(Exception):
     pass
 
