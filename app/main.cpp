@@ -264,6 +264,7 @@ int RunWindow(Runtime& runtime, const CommandLine& cl, const DesktopOptions& des
     settings.minimumWidth = engine::DesktopOptions::kMinimumWidth;
     settings.minimumHeight = engine::DesktopOptions::kMinimumHeight;
     settings.fullscreen = desktop.fullscreen;
+    settings.raster = desktop.raster;
     auto window = SdlWindow::Open(settings);
     if (!window) {
         std::cerr << "finbite: " << window.message() << "\n";

@@ -56,11 +56,18 @@ TEST(DesktopOptionsTest, ParsesTheWindowAndScreenshotOptions) {
     EXPECT_FALSE(d->fullscreen);
     EXPECT_FALSE(d->screenshot);
     EXPECT_EQ(d->atFrame, 1);
+    EXPECT_FALSE(d->raster) << "the system's renderer unless asked";
+    auto r = DesktopOptions::Parse({"--renderer", "raster"});
+    ASSERT_TRUE(r.ok()) << r.message();
+    EXPECT_TRUE(r->raster);
+    EXPECT_TRUE(r->rest.empty());
+    EXPECT_FALSE(DesktopOptions::Parse({"--renderer", "gpu"})->raster);
 
     const std::vector<std::vector<std::string>> bad = {
         {"--window"}, {"--window", "800"}, {"--window", "0x600"}, {"--window", "799x450"}, {"--window", "800x449"}, {"--window", "axb"}, {"--screenshot"},
         {"--screenshot", "x.png", "--at-frame", "-1"}, {"--screenshot", "x.png", "--at-frame", "3.5"},
         {"--at-frame", "3"},  // a frame for a screenshot nobody asked for
+        {"--renderer"}, {"--renderer", "gl"}, {"--renderer", "Raster"},
     };
     for (const auto& args : bad) EXPECT_FALSE(DesktopOptions::Parse(args).ok()) << args.front() << " " << args.size();
 }

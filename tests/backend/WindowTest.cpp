@@ -82,6 +82,52 @@ TEST_F(WindowTest, RunsFramesOnRealTimeAndScreenshotsFrameN) {
     SDL_FreeSurface(shot);
 }
 
+// Drawn by our own raster, the window shows each frame on its surface (copied there unblended, so the
+// background is opaque), and a resize makes a frame of the new size that the next frame fills.
+TEST_F(WindowTest, TheRasterDrawsIntoTheWindowsSurfaceAndFollowsAResize) {
+    SdlWindow::Settings settings;
+    settings.width = 320;
+    settings.height = 180;
+    settings.raster = true;
+    auto window = SdlWindow::Open(settings);
+    ASSERT_TRUE(window.ok()) << window.message();
+    ASSERT_TRUE((*window)->drawsWithRaster());
+    EXPECT_EQ(Screen::width(), 320);
+    EXPECT_EQ(Screen::height(), 180);
+
+    Runtime runtime;
+    GameObject* cam = GameObject::Create("Main Camera");
+    cam->transform().SetPosition({0.f, 0.f, -10.f});
+    auto* camera = cam->AddComponent<Camera>();
+    camera->backgroundColor = {0.f, 0.f, 1.f, 1.f};
+    camera->orthographicSize = 0.9f;  // 100 pixels a unit
+    auto* r = GameObject::Create("Box")->AddComponent<SpriteRenderer>();
+    r->sprite = Sprite::Load(Png("box", 40, 40, {255, 0, 0, 255}).string());
+    r->transform().SetPosition({1.f, 0.5f, 0.f});  // around (260, 140): upper right
+
+    SdlWindow::RunOptions run;
+    run.frames = 2;
+    ASSERT_TRUE((*window)->Run(runtime, run).ok());
+    SDL_Surface* shown = SDL_GetWindowSurface((*window)->sdlWindow());
+    ASSERT_NE(shown, nullptr);
+    const auto opaque = [](Rgba c) { return Rgba{c.r, c.g, c.b, 255}; };  // a window's alpha is not shown
+    EXPECT_TRUE(Near(opaque(PixelAt(shown, 260, 140)), {255, 0, 0, 255}));
+    EXPECT_TRUE(Near(opaque(PixelAt(shown, 260, 40)), {0, 0, 255, 255})) << "not upside down";
+    EXPECT_TRUE(Near(opaque(PixelAt(shown, 40, 40)), {0, 0, 255, 255}));
+
+    SDL_SetWindowSize((*window)->sdlWindow(), 640, 360);
+    run.frames = 1;
+    ASSERT_TRUE((*window)->Run(runtime, run).ok());
+    EXPECT_EQ(Screen::width(), 640);
+    EXPECT_EQ(Screen::height(), 360);
+    shown = SDL_GetWindowSurface((*window)->sdlWindow());
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->w, 640);
+    // The camera keeps its height in units, so the box is twice as far from the centre in pixels.
+    EXPECT_TRUE(Near(opaque(PixelAt(shown, 520, 280)), {255, 0, 0, 255}));
+    EXPECT_TRUE(Near(opaque(PixelAt(shown, 600, 340)), {0, 0, 255, 255})) << "the new frame fills the window";
+}
+
 // --frames N in a window: the loop stops by itself after N frames, each seen by afterFrame.
 TEST_F(WindowTest, AFrameCountEndsTheLoopAfterThatManyFrames) {
     for (const int frames : {0, 1, 5}) {

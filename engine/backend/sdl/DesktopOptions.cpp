@@ -41,6 +41,11 @@ Result<DesktopOptions> DesktopOptions::Parse(const std::vector<std::string>& arg
                 return Fail("--at-frame needs a frame number of 0 or more, got " + *v);
             o.atFrame = n;
             atFrameGiven = true;
+        } else if (a == "--renderer") {
+            auto v = value("gpu or raster");
+            if (!v) return std::move(v).error();
+            if (*v != "gpu" && *v != "raster") return Fail("--renderer needs gpu or raster, got " + *v);
+            o.raster = *v == "raster";
         } else {
             o.rest.push_back(a);
         }
@@ -53,7 +58,8 @@ std::string DesktopOptions::Usage() {
     return "  --fullscreen          fill the screen\n"
            "  --window WxH          the window's size (1334x750)\n"
            "  --screenshot PATH     write a PNG of a frame (headless too), then quit\n"
-           "  --at-frame N          the frame the screenshot shows (1)\n";
+           "  --at-frame N          the frame the screenshot shows (1)\n"
+           "  --renderer R          gpu (the system's, by default) or raster (the game's own, no GL)\n";
 }
 
 }  // namespace engine

@@ -6,6 +6,9 @@
 //   --window WxH          the window's size (1334x750; at least 800x450)
 //   --screenshot PATH     write a PNG of frame N (--at-frame, 1 by default), then quit
 //   --at-frame N          the frame the screenshot shows (0: the loaded scene before any frame)
+//   --renderer gpu|raster the window's drawing: the system's accelerated renderer (gpu, the default) or
+//                         our own raster, with no GL (less memory and a faster start where the only GL
+//                         is a software one)
 
 #include <optional>
 #include <string>
@@ -27,6 +30,7 @@ struct DesktopOptions {
     int windowHeight = kDefaultHeight;
     std::optional<std::string> screenshot;
     int atFrame = 1;
+    bool raster = false;  // --renderer raster
     std::vector<std::string> rest;
 
     static Result<DesktopOptions> Parse(const std::vector<std::string>& args);

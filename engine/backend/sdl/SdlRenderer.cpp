@@ -161,7 +161,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, Options options, SoftwareRaster
     : _renderer(renderer),
       _raster(raster),
       _fonts(options.fonts.empty() ? std::make_unique<SdlFonts>() : std::make_unique<SdlFonts>(options.fonts)),
-      _textures(renderer),
+      _textures(renderer, std::nullopt, raster && options.windowRaster),
       _texts(renderer, *_fonts),
       _batch(std::make_unique<Batch>()) {
     if (_raster) _texts.KeepPixels(true);

@@ -53,6 +53,9 @@ public:
     struct Options {
         bool installTextMeasure = true;
         std::vector<std::filesystem::path> fonts;  // the default font chain; empty finds Noto Sans
+        // With a raster: a window's, so pictures stream in from the build's levels and are kept only as
+        // the raster reads them (SdlTextures' rasterOnly), instead of an offscreen picture's all-at-once.
+        bool windowRaster = false;
     };
 
     // What the last Draw did.

@@ -214,7 +214,8 @@ public:
     std::uint64_t generation = 0;  // main thread only: bumped when every texture is let go
 };
 
-SdlTextures::SdlTextures(SDL_Renderer* renderer, std::optional<bool> background) : _renderer(renderer) {
+SdlTextures::SdlTextures(SDL_Renderer* renderer, std::optional<bool> background, bool rasterOnly)
+    : _renderer(renderer), _rasterOnly(rasterOnly) {
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer, &info) == 0) {
         if (info.max_texture_width > 0 && info.max_texture_height > 0)
@@ -223,6 +224,10 @@ SdlTextures::SdlTextures(SDL_Renderer* renderer, std::optional<bool> background)
         // SDL's software renderer is our offscreen path (screenshots, which must show every picture at
         // once) and the window's last resort; everything else loads in the background.
         _background = !_keepPixels;
+    }
+    if (_rasterOnly) {
+        _keepPixels = true;
+        _background = true;
     }
     if (background) _background = *background;
     if (_background) _loader = std::make_unique<Loader>();
@@ -331,6 +336,10 @@ SDL_Texture* SdlTextures::Make(SDL_Surface* surface, const std::string& what, st
         Debug::LogError("SdlTextures: cannot convert " + what + ": " + SDL_GetError());
         return nullptr;
     }
+    if (_rasterOnly) {
+        if (SDL_Texture* t = MakeLocked(argb, knownOpaque)) return t;
+        // A texture that cannot be kept locked (not SDL's software renderer) keeps its pixels apart.
+    }
     SDL_Texture* t = SDL_CreateTextureFromSurface(_renderer, argb);
     if (!t) {
         Debug::LogError("SdlTextures: cannot make a texture of " + what + ": " + SDL_GetError());
@@ -349,6 +358,35 @@ SDL_Texture* SdlTextures::Make(SDL_Surface* surface, const std::string& what, st
     return t;
 }
 
+SDL_Texture* SdlTextures::MakeLocked(SDL_Surface* argb, std::optional<bool> knownOpaque) {
+    SDL_Texture* t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, argb->w, argb->h);
+    if (!t) return nullptr;
+    void* memory = nullptr;
+    int pitch = 0;
+    // SDL's software renderer hands out the texture's own surface, which stays where it is while the
+    // texture lives; only the raster reads it.
+    if (SDL_LockTexture(t, nullptr, &memory, &pitch) != 0 || pitch != argb->w * 4) {
+        SDL_DestroyTexture(t);
+        return nullptr;
+    }
+    std::vector<std::uint32_t> premultiplied = sdlraster::Premultiply(argb);
+    if (premultiplied.empty()) {
+        SDL_DestroyTexture(t);
+        return nullptr;
+    }
+    auto* out = static_cast<std::uint32_t*>(memory);
+    std::copy(premultiplied.begin(), premultiplied.end(), out);
+    Info info;
+    info.opaque = knownOpaque ? *knownOpaque : AllOpaque(argb);
+    info.locked = out;
+    info.width = argb->w;
+    info.height = argb->h;
+    info.runs = SoftwareRaster::FindRuns(out, argb->w, argb->h);
+    SDL_FreeSurface(argb);
+    _info[t] = std::move(info);
+    return t;
+}
+
 void SdlTextures::Destroy(SDL_Texture* texture) {
     for (auto it = _modulated.lower_bound({texture, std::uint64_t{0}}); it != _modulated.end() && it->first.first == texture;) {
         SDL_DestroyTexture(it->second.texture);
@@ -363,8 +401,10 @@ void SdlTextures::Destroy(SDL_Texture* texture) {
 
 std::optional<SoftwareRaster::Image> SdlTextures::Pixels(SDL_Texture* texture) {
     const auto it = _info.find(texture);
-    if (it == _info.end() || !it->second.pixels) return std::nullopt;
+    if (it == _info.end()) return std::nullopt;
     Info& info = it->second;
+    if (info.locked) return SoftwareRaster::Image{info.locked, info.width, info.height, info.opaque, &info.runs};
+    if (!info.pixels) return std::nullopt;
     if (info.premultiplied.empty()) {
         info.premultiplied = sdlraster::Premultiply(info.pixels);
         if (info.premultiplied.empty()) return std::nullopt;
@@ -522,6 +562,7 @@ SDL_Texture* SdlTextures::For(const Sprite& sprite, float scale) {
 }
 
 SDL_Texture* SdlTextures::Exact(const Sprite& sprite, int width, int height) {
+    if (_rasterOnly) return nullptr;  // the raster scales as it draws
     if (width < 1 || height < 1 || width > _maxSide || height > _maxSide) return nullptr;
     Entry* entry = EntryFor(sprite);
     if (!entry || !entry->svg) return nullptr;

@@ -23,6 +23,11 @@
 // size. Until the level asked for arrives, the nearest level already loaded is drawn (or nothing, for a
 // picture with none yet); WaitForRequests lets a caller wait for what it asked for (the window does,
 // once, before its first frame). Levels not drawn for kEvictAfterFrames frames are freed.
+//
+// For a window drawn by our own raster (`rasterOnly`), the pictures come in the same way, from the
+// build's levels on the worker thread, and each is kept once: premultiplied, in the software texture's
+// own memory, which only the raster reads (SDL never draws these textures). No exact-size rasters and
+// no tinted copies are made: the raster scales, tints and mirrors as it draws.
 
 #include <cstdint>
 #include <map>
@@ -55,7 +60,7 @@ public:
     static constexpr std::uint64_t kEvictExactAfterFrames = 60;
 
     // `background`: load in the background (the default for every renderer but SDL's software one).
-    explicit SdlTextures(SDL_Renderer* renderer, std::optional<bool> background = std::nullopt);
+    explicit SdlTextures(SDL_Renderer* renderer, std::optional<bool> background = std::nullopt, bool rasterOnly = false);
     ~SdlTextures();
     SdlTextures(const SdlTextures&) = delete;
     SdlTextures& operator=(const SdlTextures&) = delete;
@@ -91,6 +96,7 @@ public:
     // Rasters asked of the worker and not collected yet.
     std::size_t pendingCount() const;
     bool loadsInBackground() const { return _background; }
+    bool rasterOnly() const { return _rasterOnly; }
 
     // Counts the frame and frees rasters left unused too long.
     void EndFrame();
@@ -107,6 +113,9 @@ private:
         bool opaque = false;
         SDL_Surface* pixels = nullptr;  // ARGB8888, kept for tinted copies (software renderer only)
         std::vector<std::uint32_t> premultiplied;  // the same, made on first use by Pixels
+        // rasterOnly: the premultiplied pixels in the texture's own memory (kept locked), w x h packed.
+        const std::uint32_t* locked = nullptr;
+        int width = 0, height = 0;
         SoftwareRaster::Runs runs;                  // of those
     };
     struct Copy {
@@ -115,6 +124,9 @@ private:
     };
     // A texture made from the surface (which it takes), noted in _info; `opaque` when already known.
     SDL_Texture* Make(SDL_Surface* surface, const std::string& what, std::optional<bool> opaque = std::nullopt);
+    // rasterOnly: a streaming texture holding the surface's pixels premultiplied, kept locked (the
+    // surface is taken); null, with the surface left as it was, where that cannot be done.
+    SDL_Texture* MakeLocked(SDL_Surface* argb, std::optional<bool> opaque);
     void Destroy(SDL_Texture* texture);
 
     struct Raster {
@@ -152,6 +164,7 @@ private:
     SDL_Renderer* _renderer;
     bool _keepPixels = false;
     bool _background = false;
+    bool _rasterOnly = false;
     std::unordered_map<std::string, Entry> _entries;
     std::unordered_map<SDL_Texture*, Info> _info;
     std::map<std::pair<SDL_Texture*, std::uint64_t>, Copy> _modulated;  // by (texture, flip << 32 | rgba)

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "engine/backend/sdl/SdlRaster.h"
 #include "engine/core/Debug.h"
 #include "engine/render/RenderList.h"
 #include "engine/render/Screen.h"
@@ -26,27 +27,80 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::Open(const Settings& settings) {
         SDL_SetWindowMinimumSize(w->_window, settings.minimumWidth, settings.minimumHeight);
     w->SetIcon();
 
-    Uint32 accelerated = SDL_RENDERER_ACCELERATED;
-    if (settings.vsync) accelerated |= SDL_RENDERER_PRESENTVSYNC;
-    w->_sdlRenderer = SDL_CreateRenderer(w->_window, -1, accelerated);
-    if (!w->_sdlRenderer) {
-        Debug::Log(std::string("SdlWindow: no accelerated renderer (") + SDL_GetError() + "); drawing in software");
-        w->_sdlRenderer = SDL_CreateRenderer(w->_window, -1, SDL_RENDERER_SOFTWARE);
+    if (settings.raster) {
+        // The window's own surface, not one SDL would back with a GL texture: that would load the GL
+        // driver this path is there to leave out (under Xvfb, Mesa's llvmpipe: some 70 MB and 0.3 s).
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (auto made = w->MakeRasterFrame(); !made) return std::move(made).error();
+        Debug::Log(std::string("SdlWindow: SDL's ") + SDL_GetCurrentVideoDriver() + " video driver, our own raster");
+    } else {
+        Uint32 accelerated = SDL_RENDERER_ACCELERATED;
+        if (settings.vsync) accelerated |= SDL_RENDERER_PRESENTVSYNC;
+        w->_sdlRenderer = SDL_CreateRenderer(w->_window, -1, accelerated);
+        if (!w->_sdlRenderer) {
+            Debug::Log(std::string("SdlWindow: no accelerated renderer (") + SDL_GetError() + "); drawing in software");
+            w->_sdlRenderer = SDL_CreateRenderer(w->_window, -1, SDL_RENDERER_SOFTWARE);
+        }
+        if (!w->_sdlRenderer) return Fail(std::string("cannot make a renderer for the window: ") + SDL_GetError());
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(w->_sdlRenderer, &info) == 0)
+            Debug::Log(std::string("SdlWindow: SDL's ") + SDL_GetCurrentVideoDriver() + " video driver, " + info.name +
+                       " renderer" + ((info.flags & SDL_RENDERER_PRESENTVSYNC) ? ", vsync" : ""));
+        w->_renderer = std::make_unique<SdlRenderer>(w->_sdlRenderer);
     }
-    if (!w->_sdlRenderer) return Fail(std::string("cannot make a renderer for the window: ") + SDL_GetError());
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(w->_sdlRenderer, &info) == 0)
-        Debug::Log(std::string("SdlWindow: SDL's ") + SDL_GetCurrentVideoDriver() + " video driver, " + info.name +
-                   " renderer" + ((info.flags & SDL_RENDERER_PRESENTVSYNC) ? ", vsync" : ""));
-    w->_renderer = std::make_unique<SdlRenderer>(w->_sdlRenderer);
     w->SyncScreen();
     return w;
 }
 
 SdlWindow::~SdlWindow() {
+    ReleaseRenderer();
+    if (_window) SDL_DestroyWindow(_window);
+}
+
+void SdlWindow::ReleaseRenderer() {
     _renderer.reset();
     if (_sdlRenderer) SDL_DestroyRenderer(_sdlRenderer);
-    if (_window) SDL_DestroyWindow(_window);
+    _sdlRenderer = nullptr;
+    _raster.reset();
+    if (_frame) SDL_FreeSurface(_frame);
+    _frame = nullptr;
+}
+
+Result<void> SdlWindow::MakeRasterFrame() {
+    ReleaseRenderer();
+    int w = 0, h = 0;
+    SDL_GetWindowSizeInPixels(_window, &w, &h);
+    if (w <= 0 || h <= 0) return Fail("the window has no pixels to draw into");
+    // The textures' own format, which the raster draws in; copied to the window's surface unblended.
+    _frame = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!_frame) return Fail(std::string("cannot make the window's frame: ") + SDL_GetError());
+    SDL_SetSurfaceBlendMode(_frame, SDL_BLENDMODE_NONE);
+    _sdlRenderer = SDL_CreateSoftwareRenderer(_frame);
+    if (!_sdlRenderer) {
+        std::string error = std::string("cannot make a software renderer for the window: ") + SDL_GetError();
+        ReleaseRenderer();
+        return Fail(error);
+    }
+    _raster = std::make_unique<SoftwareRaster>(sdlraster::Of(_frame));
+    SdlRenderer::Options options;
+    options.windowRaster = true;
+    _renderer = std::make_unique<SdlRenderer>(_sdlRenderer, std::move(options), _raster.get());
+    // Every picture is loaded again for the new renderer: the next frame waits for its own.
+    _firstDraw = true;
+    return {};
+}
+
+void SdlWindow::Present() {
+    if (!_raster) {
+        SDL_RenderPresent(_sdlRenderer);
+        return;
+    }
+    SDL_Surface* shown = SDL_GetWindowSurface(_window);
+    if (!shown || SDL_BlitSurface(_frame, nullptr, shown, nullptr) != 0 || SDL_UpdateWindowSurface(_window) != 0) {
+        static bool reported = false;
+        if (!reported) Debug::LogWarning(std::string("SdlWindow: cannot show the frame: ") + SDL_GetError());
+        reported = true;
+    }
 }
 
 void SdlWindow::SetIcon() {
@@ -69,7 +123,21 @@ void SdlWindow::SetIcon() {
 
 void SdlWindow::SyncScreen() {
     int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(_sdlRenderer, &w, &h) != 0 || w <= 0 || h <= 0) return;
+    if (_raster) {
+        // The frame follows the window; a new size needs a new frame (and its pictures again).
+        SDL_GetWindowSizeInPixels(_window, &w, &h);
+        if (w <= 0 || h <= 0) return;
+        if (w != _frame->w || h != _frame->h) {
+            if (auto made = MakeRasterFrame(); !made) {
+                Debug::LogError("SdlWindow: " + made.message());
+                _quit = true;
+                return;
+            }
+        }
+    } else if (SDL_GetRendererOutputSize(_sdlRenderer, &w, &h) != 0) {
+        return;
+    }
+    if (w <= 0 || h <= 0) return;
     if (w != Screen::width() || h != Screen::height()) Screen::SetResolution(w, h);
     float dpi = 0.f;
     const int display = SDL_GetWindowDisplayIndex(_window);
@@ -148,10 +216,10 @@ Result<void> SdlWindow::Run(Runtime& runtime, const RunOptions& options) {
         _renderer->Draw(runtime.renderer.list());
         if (options.screenshot && Time::frameCount() >= options.atFrame) {
             auto saved = _renderer->SavePng(*options.screenshot);
-            SDL_RenderPresent(_sdlRenderer);
+            Present();
             return saved;
         }
-        SDL_RenderPresent(_sdlRenderer);
+        Present();
         Wait(_pacer.Delay(seconds(), Application::targetFrameRate()));
     }
     return {};

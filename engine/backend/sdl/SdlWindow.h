@@ -4,7 +4,10 @@
 // The window is landscape 1334 x 750 unless told otherwise, resizable, high-DPI aware, titled
 // "Finbite" with the game's icon (assets/Icon.svg). Screen follows the renderer's drawable size, on
 // opening and on every resize, so cameras and the interface see the real pixel count. The renderer is
-// accelerated with vsync where the system has one, else SDL's software renderer.
+// accelerated with vsync where the system has one, else SDL's software renderer. With `raster` set the
+// window draws with our own SoftwareRaster into a frame in memory, copied to the window's surface on
+// each present: no GL at all, so none of a GL driver's memory and start-up (where the only GL is a
+// software one, as under Xvfb, this is also the faster path). A resize then makes a new frame.
 //
 // Run loops until the window is closed: SDL events (each handed to `onEvent`, the input backend's
 // single call site, before the frame's input phase reads them), one world step of the real time since
@@ -18,10 +21,12 @@
 
 #include "engine/backend/sdl/FramePacer.h"
 #include "engine/backend/sdl/SdlRenderer.h"
+#include "engine/backend/raster/SoftwareRaster.h"
 #include "engine/core/Result.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
+struct SDL_Surface;
 union SDL_Event;
 
 namespace engine {
@@ -40,6 +45,7 @@ public:
         bool fullscreen = false;
         std::string title = "Finbite";
         bool vsync = true;
+        bool raster = false;  // our own raster into the window's surface, no GL (see above)
     };
     struct RunOptions {
         std::optional<std::string> screenshot;  // a PNG of frame `atFrame`, then the loop ends
@@ -68,10 +74,15 @@ public:
 
     SDL_Window* sdlWindow() const { return _window; }
     SdlRenderer& renderer() { return *_renderer; }
+    bool drawsWithRaster() const { return _raster != nullptr; }
 
 private:
     SdlWindow() = default;
     void SetIcon();
+    // The raster's frame, renderer and SdlRenderer at the window's pixel size, made afresh.
+    Result<void> MakeRasterFrame();
+    void ReleaseRenderer();
+    void Present();
     void HandleEvent(const SDL_Event& e, const RunOptions& options);
     static void Wait(double seconds);
 
@@ -80,7 +91,11 @@ private:
     bool _firstDraw = true;
     SDL_Window* _window = nullptr;
     SDL_Renderer* _sdlRenderer = nullptr;
-    std::unique_ptr<SdlRenderer> _renderer;  // goes before the SDL renderer it draws with
+    // With `raster`: the frame drawn into (ARGB8888, the window's pixel size) and the raster drawing it;
+    // _sdlRenderer is then a software renderer on _frame that makes the textures.
+    SDL_Surface* _frame = nullptr;
+    std::unique_ptr<SoftwareRaster> _raster;
+    std::unique_ptr<SdlRenderer> _renderer;  // goes before the SDL renderer (and raster) it draws with
     FramePacer _pacer;
     bool _quit = false;
 };
