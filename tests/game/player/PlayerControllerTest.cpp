@@ -74,6 +74,19 @@ TEST_F(PlayerControllerTest, AJumpPastBothThresholdsGrowsOneStepAndTheNextMealTh
     EXPECT_EQ(ups.size(), 2u);
 }
 
+TEST_F(PlayerControllerTest, EachThresholdIsReachedAtItsExactValue) {
+    PlayerController& p = Landed();
+    p.AddExperience(24.99f);
+    EXPECT_EQ(p.SizeOfFish(), FishSize::Small);
+    p.AddExperience(0.01f);  // exactly 25
+    EXPECT_EQ(p.SizeOfFish(), FishSize::Normal);
+    p.AddExperience(49.99f);
+    EXPECT_EQ(p.SizeOfFish(), FishSize::Normal);
+    p.AddExperience(75.f - p.GetCurrentExperience());  // exactly 75
+    ASSERT_FLOAT_EQ(p.GetCurrentExperience(), 75.f);
+    EXPECT_EQ(p.SizeOfFish(), FishSize::Big);
+}
+
 TEST_F(PlayerControllerTest, AFishThatMayNotGrowKeepsItsSizeAndStillClearsTheStage) {
     PlayerController& p = Build();
     Set(p, "_shouldGrowUp", false);
@@ -261,6 +274,12 @@ TEST_F(PlayerControllerTest, AbilityUseIsRefusedForSkinOneAndWithoutHalfACharge)
     EXPECT_EQ(_effects->texts[1].color, (Color{1.f, 0.92156863f, 0.015686275f, 1.f}));
     EXPECT_FALSE(_inhale->gameObject().activeSelf());
     EXPECT_FLOAT_EQ(p.CountAbilityTime, 2.49f);
+
+    // Exactly half the bar is enough.
+    p.CountAbilityTime = 2.5f;
+    p.CheckUseAbility();
+    EXPECT_EQ(_effects->texts.size(), 2u);
+    EXPECT_TRUE(_inhale->gameObject().activeSelf());
 }
 
 TEST_F(PlayerControllerTest, ADeathMidInhaleSpendsTheRestOfTheCharge) {
@@ -722,7 +741,9 @@ TEST_F(PlayerControllerTest, ReviveGoesBackToTheLastThresholdKeepsTheSizeAndDrop
     struct Case {
         float experience, expected;
     };
-    for (const Case c : {Case{10.f, 0.f}, Case{74.9f, 25.f}, Case{80.f, 75.f}}) {
+    // A threshold reached exactly counts as passed.
+    for (const Case c : {Case{10.f, 0.f}, Case{24.9f, 0.f}, Case{25.f, 25.f}, Case{74.9f, 25.f}, Case{75.f, 75.f},
+                         Case{80.f, 75.f}}) {
         Restart();
         PlayerController& p = Landed();
         p.AddExperience(c.experience);

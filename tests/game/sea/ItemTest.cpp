@@ -1,6 +1,7 @@
 // Items on their own: how they drift, how they are taken, what they look like in time attack, and mines.
 #include <cmath>
 #include <functional>
+#include <set>
 
 #include "engine/core/Random.h"
 #include "engine/time/Time.h"
@@ -75,14 +76,17 @@ TEST_F(ItemTest, EveryRiseGoesItsDistanceInItsTimeAndRemovesTheItemAtTheTop) {
             EXPECT_LE(d.lastLocalY - startY, c.distanceMax + 1e-3f) << c.name;
         }
     }
-    // The first one takes a whole number of seconds: 10, 11 or 12.
-    for (std::uint64_t seed : {4u, 5u, 6u, 7u}) {
+    // The first one takes a whole number of seconds: 10, 11 or 12, each of them, never 13.
+    std::set<int> wholeSeconds;
+    for (std::uint64_t seed = 4; seed <= 27; ++seed) {
         engine::Random::InitState(seed);
         Item* item = MakeItem("Star", ItemType::StarFish, {}, &parent->transform());
         item->MoveToTopThenRemove();
-        const float t = RunUntilRemoved(*item, 13.f).removedAfter;
+        const float t = RunUntilRemoved(*item, 14.f).removedAfter;
         EXPECT_NEAR(t, std::round(t), 2.f * kFrame) << t;
+        wholeSeconds.insert(static_cast<int>(std::round(t)));
     }
+    EXPECT_EQ(wholeSeconds, (std::set<int>{10, 11, 12}));
 }
 
 TEST_F(ItemTest, ASunkenStarfishSinksEvenlyThenBobsOnGameTimeAndNeverLeaves) {

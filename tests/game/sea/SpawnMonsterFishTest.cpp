@@ -198,6 +198,27 @@ TEST_F(SpawnMonsterFishTest, ADeadRoamingMonsterIsReplacedAFewSecondsLaterUntilT
     EXPECT_EQ(WaveSounds().size(), 2u);
 }
 
+TEST_F(SpawnMonsterFishTest, EveryRoamingMonsterComesWithTheFirstOrTheSecondWaveSoundNeverAThird) {
+    SpawnMonsterFish* s = Spawner({{"_minTimeSpawn", 2.f}, {"_maxTimeSpawn", 3.f}, {"_shouldSpawnAfterDead", true}});
+    rt->StepFrames(1);
+    std::vector<std::string> waves;
+    for (int i = 0; i < 16; ++i) {
+        ASSERT_GE(RunUntilMonsters(*s, 1, 6.f), 0.0) << "monster " << i;
+        for (const std::string& w : WaveSounds()) waves.push_back(w);
+        Monsters(*s)[0]->DeadImmediately();
+        rt->StepFrames(1);
+    }
+    ASSERT_EQ(waves.size(), 16u);
+    int first = 0, second = 0;
+    for (const std::string& w : waves) {
+        EXPECT_TRUE(w == "SE_Wave_1" || w == "SE_Wave_2") << w;
+        first += w == "SE_Wave_1";
+        second += w == "SE_Wave_2";
+    }
+    EXPECT_GT(first, 0);
+    EXPECT_GT(second, 0);
+}
+
 TEST_F(SpawnMonsterFishTest, AMonsterLostWithTheStageComesBackOnceTheStageGoesOnWhateverTheCap) {
     SpawnMonsterFish* s = Spawner(
         {{"_minTimeSpawn", 2.f}, {"_maxTimeSpawn", 3.f}, {"_shouldSpawnAfterDead", true}, {"_maxQuantity", 1}});
