@@ -45,6 +45,7 @@
 #include "game/services/AdsvertMachine.h"
 #include "game/services/LocalServices.h"
 #include "game/state/CommonDefine.h"
+#include "game/tools/StageWatch.h"
 
 using namespace engine;
 
@@ -113,6 +114,7 @@ struct GameOptions {
     std::optional<int> stage;
     bool autoplay = false;
     bool humanBot = false;  // --bot human: the autopilot with a person's handicaps
+    bool watch = false;     // --watch: the stage reloads when its files change
 
     static Result<GameOptions> Parse(const std::vector<std::string>& args) {
         GameOptions o;
@@ -120,6 +122,8 @@ struct GameOptions {
             const std::string& a = args[i];
             if (a == "--autoplay") {
                 o.autoplay = true;
+            } else if (a == "--watch") {
+                o.watch = true;
             } else if (a == "--bot") {
                 if (i + 1 >= args.size()) return Fail("--bot needs perfect or human");
                 const std::string& v = args[++i];
@@ -149,6 +153,7 @@ struct GameOptions {
         return "  --stage N             start the game at stage N (1 to 40) in GameScene\n"
                "  --autoplay            the autopilot plays; with --headless, one stage to its end, then a JSON line\n"
                "  --bot perfect|human   which autopilot: the perfect one (default) or one with a person's handicaps\n"
+               "  --watch               reload the stage in place when its scene file or a prefab it uses changes\n"
                "  --version             print the version and exit\n"
                "  -h, --help            print this help and exit\n";
     }
@@ -208,7 +213,8 @@ std::optional<std::string> FirstScene(const CommandLine& cl, const SceneManager&
     return std::nullopt;
 }
 
-int RunHeadless(Runtime& runtime, const CommandLine& cl, const DesktopOptions& desktop, const std::string& scene) {
+int RunHeadless(Runtime& runtime, const CommandLine& cl, const DesktopOptions& desktop, const std::string& scene,
+                bool watch) {
     // With a screenshot to take the real fonts measure the labels, so the picture is what a player sees.
     HeadlessScreenshots shots(runtime, true);
     if (desktop.screenshot) {
@@ -228,6 +234,8 @@ int RunHeadless(Runtime& runtime, const CommandLine& cl, const DesktopOptions& d
         return 1;
     }
     const int frames = desktop.screenshot ? desktop.atFrame : cl.frames.value_or(600);
+    std::unique_ptr<game::StageWatch> watcher;
+    if (watch) watcher = std::make_unique<game::StageWatch>(runtime);
     runtime.StepFrames(frames);
     if (*recorder) (*recorder)->Finish();
     if (desktop.screenshot) {
@@ -244,6 +252,10 @@ int RunHeadless(Runtime& runtime, const CommandLine& cl, const DesktopOptions& d
                        {"objects", objects},
                        {"behaviours", runtime.world.behaviourCount()}};
     if (desktop.screenshot) out["screenshot"] = *desktop.screenshot;
+    if (watcher) {
+        out["reloads"] = watcher->reloads();
+        if (!watcher->error().empty()) out["reloadError"] = watcher->error();
+    }
     std::cout << out.dump() << "\n";
     return 0;
 }
@@ -251,7 +263,7 @@ int RunHeadless(Runtime& runtime, const CommandLine& cl, const DesktopOptions& d
 // With `autopilot` the bot plays: SDL's pointer and touch events are not passed on, so the bot's finger
 // is the only one the game sees (two pointers would tear each other's swipes apart).
 int RunWindow(Runtime& runtime, const CommandLine& cl, const DesktopOptions& desktop, const std::string& scene,
-              std::optional<int> stage, ScriptedInput* autopilot, bool humanBot) {
+              std::optional<int> stage, ScriptedInput* autopilot, bool humanBot, bool watch) {
     auto sdl = SdlSystem::Start(SdlSystem::Display::Real);
     if (!sdl) {
         std::cerr << "finbite: " << sdl.message() << "\n";
@@ -304,6 +316,8 @@ int RunWindow(Runtime& runtime, const CommandLine& cl, const DesktopOptions& des
         return 1;
     }
     SdlInput input(w.sdlWindow());
+    std::unique_ptr<game::StageWatch> watcher;
+    if (watch) watcher = std::make_unique<game::StageWatch>(runtime);
     std::unique_ptr<game::AutoPilot> pilot;
     if (autopilot)
         pilot = std::make_unique<game::AutoPilot>(
@@ -489,6 +503,10 @@ int RunGame(int argc, char** argv) {
         std::cerr << "finbite: the stage tools choose their own stages, scenes and input\n";
         return 2;
     }
+    if (gameOptions.watch && (cl.drive || cl.replay || cl.record || (cl.headless && gameOptions.autoplay))) {
+        std::cerr << "finbite: --watch is for a stage played live (a window, or --headless for some frames)\n";
+        return 2;
+    }
     if (gameOptions.autoplay && cl.drive) {
         std::cerr << "finbite: --autoplay does not go with --drive (a driver script gives its own input)\n";
         return 2;
@@ -563,9 +581,9 @@ int RunGame(int argc, char** argv) {
     if (headless && gameOptions.autoplay)
         return RunAutoplayHeadless(runtime, input, cl, desktop, gameOptions.stage.value_or(game::CommonDefine::GetCurrentStage()),
                                    *scene, gameOptions.humanBot);
-    return headless ? RunHeadless(runtime, cl, desktop, *scene)
+    return headless ? RunHeadless(runtime, cl, desktop, *scene, gameOptions.watch)
                     : RunWindow(runtime, cl, desktop, *scene, gameOptions.stage, gameOptions.autoplay ? &input : nullptr,
-                                gameOptions.humanBot);
+                                gameOptions.humanBot, gameOptions.watch);
 }
 
 }  // namespace

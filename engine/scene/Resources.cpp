@@ -122,6 +122,8 @@ std::optional<std::string> Resources::LoadText(std::string_view path) {
     return ReadFile(*file);
 }
 
+void Resources::ForgetPrefabs() { PrefabCache().clear(); }
+
 GameObject* Resources::LoadPrefab(std::string_view path) {
     const std::string key(path);
     auto& cache = PrefabCache();

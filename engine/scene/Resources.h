@@ -35,6 +35,9 @@ public:
     static std::optional<std::string> LoadText(std::string_view path);
     // A prefab template ("Prefaps/Shield"): built once per world, kept inactive, never updated; copy it with Instantiate.
     static GameObject* LoadPrefab(std::string_view path);
+    // Forgets the templates built so far, so the next LoadPrefab builds from the file as it is now. The
+    // old templates stay where they are for the copies and holders that still use them.
+    static void ForgetPrefabs();
 
     // One call for every kind of resource, as game code writes it:
     //   Resources::Load<GameObject>("Prefaps/Shield")   a prefab template (copy it with Instantiate)

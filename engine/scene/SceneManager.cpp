@@ -154,6 +154,24 @@ Result<void> SceneManager::TryLoadNow(const std::string& name, LoadSceneMode mod
     return {};
 }
 
+Result<void> SceneManager::CheckLoad(const std::string& name) {
+    const int index = BuildIndexOf(name);
+    if (index < 0) return Fail("cannot load scene \"" + name + "\": it is not in the build list");
+    auto file = Resources::FindAsset("Scenes/" + name + ".json");
+    if (!file) return Fail("cannot load scene \"" + name + "\": Scenes/" + name + ".json is not in the assets");
+    auto nodes = SceneLoader::ReadScene(*file);
+    if (!nodes) return Fail("cannot load scene \"" + name + "\": " + nodes.message());
+    Scene* previousActive = _world.activeScene();
+    Scene& scene = _world.CreateScene(name, index);
+    auto built = SceneLoader::BuildAsleep(*nodes, &scene, nullptr);
+    // Nothing of it woke, so nothing of it hears that it goes.
+    _world.UnloadScene(scene);
+    if (built) _world.EndLoad();
+    if (previousActive) _world.SetActiveScene(previousActive);
+    if (!built) return Fail("cannot load scene \"" + name + "\": " + built.message());
+    return {};
+}
+
 Scene* SceneManager::GetActiveScene() {
     World* w = World::CurrentOrNull();
     return w ? w->activeScene() : nullptr;

@@ -70,6 +70,9 @@ public:
     bool LoadNow(const std::string& name, LoadSceneMode mode);
     // Same, returning why a load failed instead of logging it.
     Result<void> TryLoadNow(const std::string& name, LoadSceneMode mode);
+    // The scene built as a load builds it, asleep, and taken away again before anything of it wakes:
+    // whether a load would succeed now (and why not), with nothing loaded or unloaded.
+    Result<void> CheckLoad(const std::string& name);
     // The frame's scene-load point: pending loads run and asynchronous operations complete.
     void ProcessPending();
 
