@@ -20,6 +20,8 @@
 #include "engine/core/Debug.h"
 #include "engine/store/DataFolder.h"
 #include "engine/store/Prefs.h"
+#include "game/autoplay/HeadlessSession.h"
+#include "game/autoplay/WholeGameRun.h"
 #include "game/state/CommonDefine.h"
 #include "game/tools/StageCheck.h"
 #include "game/tools/StageReport.h"
@@ -259,6 +261,45 @@ int RunStageReport(const ToolOptions& o, const std::optional<std::string>& dataD
     return 0;
 }
 
+// The whole game from a fresh profile: the saved store emptied first, read back from its file at the end.
+int RunWholeGame(const ToolOptions& o, const std::optional<std::string>& dataDir, std::uint64_t seed) {
+    ToolData data(dataDir, "whole-game");
+    engine::Prefs::DeleteAll();
+    engine::Debug::SetEcho(false);
+    game::WholeGameOptions options;
+    if (o.bots.size() == 1 && o.bots.front() == "human") options.handicap = game::AutoPilot::Handicap::Person(seed);
+    options.lastStage = o.lastStage;
+    std::optional<game::WholeGameResult> run;
+    std::string failure;
+    {
+        game::HeadlessSession session(seed);
+        if (!session.ready()) {
+            failure = "the build list (Scenes/build.json) cannot be read";
+        } else if (auto played = game::WholeGameRun::Play(session.runtime(), session.input(), options)) {
+            run = *played;
+        } else {
+            failure = played.message();
+        }
+    }
+    engine::Debug::SetEcho(true);
+    if (!run) {
+        std::cerr << "finbite: " << failure << "\n";
+        return 1;
+    }
+    // What the next start of the game would read.
+    engine::Prefs::Save();
+    engine::Prefs::Close();
+    const game::WholeGameSaved saved = game::WholeGameRun::CheckSaved(*run);
+    if (o.json) {
+        nlohmann::ordered_json j = run->ToJson();
+        j["saved"] = saved.ToJson();
+        std::cout << j.dump() << "\n";
+    } else {
+        std::cout << game::WholeGameRun::ToText(*run, saved);
+    }
+    return (run->allClear || run->stoppedAsAsked) && saved.ok() ? 0 : 1;
+}
+
 }  // namespace
 
 engine::Result<std::vector<std::uint64_t>> ParseNumberList(const std::string& text, std::uint64_t lo, std::uint64_t hi) {
@@ -321,6 +362,14 @@ engine::Result<ToolOptions> ToolOptions::Take(std::vector<std::string>& args) {
                                         (modes ? "normal, attack" : "perfect, human") + ")");
             }
             (modes ? o.modes : o.bots) = std::move(names);
+        } else if (a == "--last-stage") {
+            auto v = value();
+            if (!v) return std::move(v).error();
+            auto n = ParseNumber(*v);
+            if (!n || *n < 1 || *n > static_cast<std::uint64_t>(game::CommonDefine::Max_Stage))
+                return engine::Fail("--last-stage needs a stage number from 1 to " +
+                                    std::to_string(game::CommonDefine::Max_Stage) + ", got " + *v);
+            o.lastStage = static_cast<int>(*n);
         } else if (a == "--jobs") {
             auto v = value();
             if (!v) return std::move(v).error();
@@ -342,14 +391,15 @@ std::string ToolOptions::Usage() {
            "  --stage-report        autopilot runs per stage: clear rate, median clear time, deaths, score,\n"
            "                        frenzy peak (--stages LIST, --seeds LIST, --modes normal,attack,\n"
            "                        --bots perfect,human, --jobs N, --json)\n"
-           "  --whole-game          a fresh profile played by the autopilot from the title (--seed N, --json)\n";
+           "  --whole-game          a fresh profile played by the autopilot from the title to the all-clear,\n"
+           "                        the saved state checked at the end (--seed N, --bots human,\n"
+           "                        --last-stage N to stop after stage N, --json)\n";
 }
 
-int RunTool(const ToolOptions& options, const std::optional<std::string>& dataDir, std::optional<std::uint64_t>) {
+int RunTool(const ToolOptions& options, const std::optional<std::string>& dataDir, std::optional<std::uint64_t> seed) {
     if (options.checkStages) return RunCheckStages(options, dataDir);
     if (options.stageReport) return RunStageReport(options, dataDir);
-    std::cerr << "finbite: this tool is not built yet\n";
-    return 2;
+    return RunWholeGame(options, dataDir, seed.value_or(1));
 }
 
 }  // namespace finbite_app

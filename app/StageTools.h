@@ -4,7 +4,8 @@
 //                                                 what its goal and its spawners need (exit 1 if not)
 //   --stage-report [--stages LIST] [--seeds LIST] [--modes normal,attack] [--bots perfect,human]
 //                  [--jobs N] [--json]            autopilot runs, per stage and both bots side by side
-//   --whole-game [--seed N] [--json]              a fresh profile played from the title to the all-clear
+//   --whole-game [--seed N] [--bots human] [--last-stage N] [--json]
+//                                                 a fresh profile played from the title to the all-clear
 // LIST is numbers and ranges: "1-10", "2,8,13-16". Without --data-dir each tool saves into a scratch
 // folder of its own, so a player's progress is neither read nor touched.
 
@@ -27,6 +28,7 @@ struct ToolOptions {
     std::vector<std::string> modes{"normal", "attack"};
     std::vector<std::string> bots{"perfect", "human"};
     std::optional<int> jobs;
+    int lastStage = 0;  // --last-stage N: the whole game stops after clearing stage N
 
     bool any() const { return checkStages || stageReport || wholeGame; }
     // Takes the tools' own options out of `args`, leaving the rest.

@@ -106,6 +106,8 @@ private:
 
 public:
     bool CanTouch = true;
+    // The all-clear after the last stage has taken the tally's place.
+    bool AllClearShown() const { return _clearContent.IsAlive() && _clearContent->activeInHierarchy(); }
 
     // ---- operations ----
     void ContinueGameClearTouched();
