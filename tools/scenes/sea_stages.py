@@ -20,12 +20,18 @@ A = os.path.join(ROOT, "assets")
 
 def pos(x, y): return {"position": [x, y]}
 
+def records(balance):
+    """One balance record per player size (Small, Normal, Big): the last one again where fewer are given, so
+    the spawner keeps what it does when the player grows."""
+    rows = list(balance) + [balance[-1]] * (3 - len(balance))
+    return [dict(zip(("TotalQuantity", "TimeSpawn", "RangeSpawn", "RateSpawn"), b)) for b in rows]
+
 def templates(*nodes):
     return {"name": "Templates", "active": False, "children": list(nodes)}
 
 def fish_spawner(name, x, y, species, balance, from_begin=True, random_list=None):
     comp = {"type": "SpawnFish", "_fishPrefap": f"Templates/{species}:Fish",
-            "_listBalance": [dict(zip(("TotalQuantity", "TimeSpawn", "RangeSpawn", "RateSpawn"), b)) for b in balance]}
+            "_listBalance": records(balance)}
     if not from_begin: comp["_shouldSpawnFromBegin"] = False
     return {"name": name, "transform": pos(x, y), "components": [comp],
             "children": [templates({"prefab": f"Prefaps/Fish/{species}"})]}
@@ -41,7 +47,7 @@ def school(name, x, y, species, n, rng, timed=None, balance=None, spread=0.9):
         comp.update({"_maxQuantity": timed[0], "_rateSpawn": timed[1], "_timeSpawn": timed[2]})
     if balance:
         comp["UseBallanceList"] = True
-        comp["_listBalance"] = [dict(zip(("TotalQuantity", "TimeSpawn", "RangeSpawn", "RateSpawn"), b)) for b in balance]
+        comp["_listBalance"] = records(balance)
     return {"name": name, "transform": pos(x, y), "components": [comp],
             "children": [templates({"prefab": f"Prefaps/Fish/{species}"})]}
 
