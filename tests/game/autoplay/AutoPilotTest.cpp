@@ -7,23 +7,23 @@
 #include <string>
 #include <vector>
 
+#include <glm/geometric.hpp>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Debug.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/Resources.h"
 #include "engine/store/Prefs.h"
-#include "engine/runtime/Runtime.h"
 #include "engine/time/Time.h"
 #include "game/autoplay/StageRun.h"
 #include "game/player/PlayerController.h"
-#include "game/sea/Item.h"
 #include "game/player/PlayerEatControl.h"
-#include <glm/geometric.hpp>
-#include "engine/core/Transform.h"
-#include "engine/core/GameObject.h"
+#include "game/sea/Item.h"
 #include "game/stage/GameManager.h"
 #include "game/stage/SingletonRegistry.h"
 #include "game/state/CommonDefine.h"
