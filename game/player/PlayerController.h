@@ -16,10 +16,12 @@
 // may be missing; the calls that need it are skipped. Main thread only.
 
 #include <string>
+#include <cstdint>
 #include <vector>
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Color.h"
@@ -234,8 +236,15 @@ private:
     void Eat();
     void UpdateFrenzyText(bool isUpScore);
     void GrowTo(FishSize size, float factor);
-    // Clamps a point of the play area so the fish's share of its size stays inside the limits.
+    // Clamps a point of the play area so the fish's share of its size stays inside the limits, and out
+    // from under the interface.
     glm::vec2 Limited(glm::vec2 point) const;
+    // The fish's box (point +- margin) moved the shortest way out from under each piece of the interface
+    // that hides the sea, where that way stays within [lower, upper].
+    glm::vec2 OutFromUnderTheHud(glm::vec2 point, glm::vec2 margin, glm::vec2 lower, glm::vec2 upper) const;
+    // Those pieces as world rectangles (min x, min y, max x, max y) of the view the camera is heading for,
+    // measured once a frame.
+    const std::vector<glm::vec4>& HudInWorld() const;
     void PullTargetIn();
     void PlayAnimation(const char* format);
     void MeasureSize();
@@ -243,6 +252,8 @@ private:
     engine::Transform* PoisonHolder() const;
     void SetJoystickObjectActive(bool value) const;
 
+    mutable std::vector<glm::vec4> _hudInWorld;
+    mutable std::int64_t _hudInWorldFrame = -1;
     std::vector<engine::Ref<engine::Collider2D>> _disabledColliders;
     engine::Ref<engine::Collider2D> _bodyCollider;
     engine::Coroutine _showYummy;

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+#include <glm/geometric.hpp>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
@@ -17,9 +19,11 @@
 #include "engine/time/Time.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/UICamera.h"
+#include "game/player/CameraFollowPlayer.h"
 #include "game/player/PlayerControllerParts.h"
 #include "game/player/PlayerInhaleController.h"
 #include "game/player/UIJoyStick.h"
+#include "game/stage/GameManager.h"
 #include "game/stage/IStageHud.h"
 #include "game/state/AudiosName.h"
 
@@ -78,7 +82,54 @@ glm::vec2 PlayerController::Limited(glm::vec2 point) const {
     const glm::vec2 lower = glm::vec2(LimitHorizontal.x, LimitVertical.x) + margin;
     const glm::vec2 upper = glm::vec2(LimitHorizontal.y, LimitVertical.y) - margin;
     // max first, then min: the upper bound wins when the two cross.
-    return {std::min(upper.x, std::max(lower.x, point.x)), std::min(upper.y, std::max(lower.y, point.y))};
+    const glm::vec2 inside{std::min(upper.x, std::max(lower.x, point.x)), std::min(upper.y, std::max(lower.y, point.y))};
+    return OutFromUnderTheHud(inside, margin, lower, upper);
+}
+
+// The camera stops at the play area's edges, so the fish reaches the edges of the screen only where the
+// view has stopped: there the interface's pieces stand over fixed parts of the sea, and the fish is kept
+// out of them as it is kept inside the limits. The limits themselves stay what the stage's markers say,
+// for the fish and the spawners as for the camera.
+glm::vec2 PlayerController::OutFromUnderTheHud(glm::vec2 p, glm::vec2 m, glm::vec2 lower, glm::vec2 upper) const {
+    constexpr float kSlack = 1e-4f;
+    for (const glm::vec4& r : HudInWorld()) {
+        if (p.x + m.x <= r.x || p.x - m.x >= r.z || p.y + m.y <= r.y || p.y - m.y >= r.w) continue;
+        const glm::vec2 ways[] = {{r.x - m.x, p.y}, {r.z + m.x, p.y}, {p.x, r.y - m.y}, {p.x, r.w + m.y}};
+        float best = std::numeric_limits<float>::infinity();
+        glm::vec2 out = p;
+        for (const glm::vec2& w : ways) {
+            if (w.x < lower.x - kSlack || w.x > upper.x + kSlack || w.y < lower.y - kSlack || w.y > upper.y + kSlack)
+                continue;
+            const float d = glm::distance(w, p);
+            if (d < best) {
+                best = d;
+                out = w;
+            }
+        }
+        p = out;
+    }
+    return p;
+}
+
+const std::vector<glm::vec4>& PlayerController::HudInWorld() const {
+    if (_hudInWorldFrame == engine::Time::frameCount()) return _hudInWorld;
+    _hudInWorldFrame = engine::Time::frameCount();
+    _hudInWorld.clear();
+    const GameManager* gm = SceneSingleton<GameManager>::Instance();
+    const IStageHud* hud = gm ? gm->UIManager() : nullptr;
+    const engine::Camera* camera = engine::Camera::main();
+    if (!hud || !camera) return _hudInWorld;
+    // Where the camera is heading rather than where its glide has got to, so the pieces hold still.
+    glm::vec2 centre(camera->transform().position());
+    glm::vec2 size(camera->aspect() * 2.f * camera->orthographicSize, 2.f * camera->orthographicSize);
+    if (const auto* follow = camera->GetComponent<CameraFollowPlayer>(); follow && follow->HasPlayer()) {
+        centre = glm::vec2(follow->FramePosition() - follow->OffsetPosition());
+        if (follow->CameraSize().x > 0.f) size = follow->CameraSize();
+    }
+    for (const glm::vec4& v : hud->CoveredViewport())
+        _hudInWorld.push_back({centre.x + (v.x - 0.5f) * size.x, centre.y + (v.y - 0.5f) * size.y,
+                               centre.x + (v.z - 0.5f) * size.x, centre.y + (v.w - 0.5f) * size.y});
+    return _hudInWorld;
 }
 
 void PlayerController::PullTargetIn() {

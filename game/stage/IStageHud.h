@@ -2,6 +2,10 @@
 // IStageHud: the in-game interface as the stage manager drives it. The HUD controller implements it;
 // the stage manager finds the one in the loaded scenes at its start step.
 
+#include <vector>
+
+#include <glm/vec4.hpp>
+
 namespace engine {
 class GameObject;
 class UILabel;
@@ -28,6 +32,10 @@ public:
     virtual engine::UISprite* GetWarningText() const = 0;
     virtual engine::GameObject* GetArrowObj() const = 0;
     virtual engine::UISprite* GetSliderGrownth() const = 0;
+
+    // What the shown interface hides of the sea, as rectangles of the screen (min x, min y, max x, max y;
+    // 0 to 1 from the bottom-left). The player fish keeps out from under them.
+    virtual std::vector<glm::vec4> CoveredViewport() const { return {}; }
 };
 
 }  // namespace game

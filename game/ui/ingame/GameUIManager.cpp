@@ -21,6 +21,7 @@
 #include "game/state/AudiosName.h"
 #include "game/state/CustomVibration.h"
 #include "game/state/SoundManager.h"
+#include "game/ui/ingame/CoversPlayArea.h"
 
 namespace game {
 
@@ -132,6 +133,10 @@ void GameUIManager::OnUplevel(FishSize size) {
 
 void GameUIManager::ShowGameOver(bool value) {
     SetObjectActive(GameOverCanvas, value);
+}
+
+std::vector<glm::vec4> GameUIManager::CoveredViewport() const {
+    return CoversPlayArea::CoveredViewport(gameObject().world());
 }
 
 void GameUIManager::ShowGameClear() {

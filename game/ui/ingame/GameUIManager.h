@@ -118,6 +118,7 @@ public:
     engine::UISprite* GetWarningText() const override { return WarningText.get(); }
     engine::GameObject* GetArrowObj() const override { return ArrowObj.get(); }
     engine::UISprite* GetSliderGrownth() const override { return _sliderGrownth.get(); }
+    std::vector<glm::vec4> CoveredViewport() const override;
 
     // ---- bars and markers ----
     void UpdateGrownProcess(float value);
