@@ -61,7 +61,7 @@ bool UIAnchor::Gather(Inputs& in) const {
     if (!root) return false;
     in.screenWidth = Screen::width();
     in.screenHeight = Screen::height();
-    in.rootHeight = root->manualHeight;
+    in.rootHeight = root->height();
     in.side = side;
     in.relativeOffset = relativeOffset;
     in.pixelOffset = pixelOffset;

@@ -30,6 +30,7 @@ float SafeHeight(float h) {
 
 void UIRoot::Reflect(TypeInfo<UIRoot>& t) {
     t.Field("manualHeight", &UIRoot::manualHeight)
+        .Field("minimumWidth", &UIRoot::minimumWidth)
         .Field("depth", &UIRoot::depth)
         .Property("width", &UIRoot::width)
         .Property("height", &UIRoot::height)
@@ -40,13 +41,18 @@ void UIRoot::Reflect(TypeInfo<UIRoot>& t) {
 }
 FINBITE_REGISTER_COMPONENT(UIRoot)
 
+float UIRoot::height() const {
+    const float h = SafeHeight(manualHeight);
+    const float aspect = static_cast<float>(Screen::width()) / static_cast<float>(Screen::height());
+    return minimumWidth > 0.f && h * aspect < minimumWidth ? minimumWidth / aspect : h;
+}
+
 float UIRoot::width() const {
-    return SafeHeight(manualHeight) * static_cast<float>(Screen::width()) /
-           static_cast<float>(Screen::height());
+    return height() * static_cast<float>(Screen::width()) / static_cast<float>(Screen::height());
 }
 
 float UIRoot::unitsPerPixel() const {
-    return SafeHeight(manualHeight) / static_cast<float>(Screen::height());
+    return height() / static_cast<float>(Screen::height());
 }
 
 glm::vec3 UIRoot::ScreenToUI(glm::vec3 screen) const {

@@ -2,7 +2,8 @@
 // UIRoot: the top of an interface tree, on the object that holds it.
 //
 // The interface is laid out on a virtual screen `manualHeight` (750) units high and as wide as the screen's
-// aspect asks (width = manualHeight x screen width / screen height), with its origin at the centre of the
+// aspect asks (width = manualHeight x screen width / screen height; see minimumWidth for narrow screens),
+// with its origin at the centre of the
 // screen and y up, whatever the real resolution: a widget 375 units above the root's origin touches the top
 // of every screen. Interface units are the root's local space; the root's transform normally stays at the
 // origin, unscaled (it may be moved: every conversion goes through it).
@@ -36,10 +37,14 @@ public:
     static constexpr float kDefaultHeight = 750.f;
 
     float manualHeight = kDefaultHeight;
+    // With a width above 0, the virtual screen is never narrower than that: on a screen narrower than
+    // minimumWidth / manualHeight (a tablet, for an interface laid out for 16:9) it grows taller instead,
+    // so a layout made for the wider shape is all on the screen, a little smaller.
+    float minimumWidth = 0.f;
     int depth = 0;  // roots draw lowest first; touches try the highest first
 
     // The virtual screen in interface units.
-    float height() const { return manualHeight; }
+    float height() const;
     float width() const;
     glm::vec2 size() const { return {width(), height()}; }
     // Interface units per screen pixel, and the reverse.

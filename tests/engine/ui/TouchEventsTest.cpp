@@ -229,4 +229,26 @@ TEST_F(UITest, ConversionsFollowTheScreen) {
     EXPECT_NEAR(local.y, 0.f, 1e-3f);
 }
 
+
+// A root with a minimum width keeps it on a narrower screen by growing taller (the same layout, smaller);
+// on a screen as wide or wider it is as any root.
+TEST_F(UITest, AMinimumWidthGrowsTheVirtualScreenTallerOnANarrowerScreen) {
+    root->minimumWidth = 1334.f;
+    struct Case {
+        int w, h;
+        glm::vec2 size;
+    } const cases[] = {{1334, 750, {1334.f, 750.f}}, {2436, 1125, {1624.f, 750.f}}, {1024, 768, {1334.f, 1000.5f}},
+                       {800, 450, {1334.f, 750.375f}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        ASSERT_TRUE(Screen::SetResolution(c.w, c.h));
+        EXPECT_NEAR(root->width(), c.size.x, 1e-2f);
+        EXPECT_NEAR(root->height(), c.size.y, 1e-2f);
+        // The screen's top-right corner is the virtual screen's.
+        const glm::vec3 corner = camera->ScreenToUI({static_cast<float>(c.w), static_cast<float>(c.h), 0.f});
+        EXPECT_NEAR(corner.x, c.size.x / 2.f, 1e-2f);
+        EXPECT_NEAR(corner.y, c.size.y / 2.f, 1e-2f);
+    }
+}
+
 }  // namespace

@@ -33,6 +33,7 @@
 #include "game/player/UIJoyStick.h"
 #include "game/stage/GameManager.h"
 #include "game/state/CommonDefine.h"
+#include "game/ui/ingame/GameUIManager.h"
 #include "game/ui/menus/TutorialManager.h"
 #include "tests/engine/store/TempFolder.h"
 
@@ -197,6 +198,27 @@ TEST_P(PlayerInSightTest, OnABonusStageTheFishStaysBelowTheGoalPanel) {
         Steer(p, d, 300);
         EXPECT_TRUE(InSight(p)) << d.x << ", " << d.y;
     }
+}
+
+
+// The interface itself is all on the screen, the frenzy lines too, at every shape: one laid out for 16:9
+// shrinks to fit a narrower screen rather than losing its sides (the pause and item buttons were off a
+// tablet's screen), and its top bar and goal panel stay at the top.
+TEST_P(PlayerInSightTest, EveryPieceOfTheInterfaceIsWhollyOnTheScreen) {
+    Playing(2);
+    if (auto* hud = _rt->world.FindObjectOfType<game::GameUIManager>()) hud->UpdateFrenzyText(2, 4);
+    _rt->StepFrames(2);
+    glm::vec4 r;
+    float highest = 0.f;
+    for (const char* piece : {"HUD/TopUI/GrowthBar", "HUD/TopUI/AbilityBar", "HUD/TopUI/LabelScore",
+                              "HUD/TopUI/ButtonPause", "BonusCounter", "Controls/ButtonDash", "ItemButtons",
+                              "HUD/FrenzyLines"}) {
+        ASSERT_TRUE(PieceOnScreen(piece, r)) << piece << " is not shown";
+        EXPECT_TRUE(r.x >= -1e-3f && r.y >= -1e-3f && r.z <= 1.f + 1e-3f && r.w <= 1.f + 1e-3f)
+            << piece << " (" << r.x << ", " << r.y << ")-(" << r.z << ", " << r.w << ")";
+        highest = std::max(highest, r.w);
+    }
+    EXPECT_GT(highest, 0.95f) << "the top bar came down from the top of the screen";
 }
 
 }  // namespace
