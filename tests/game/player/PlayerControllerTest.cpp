@@ -466,6 +466,43 @@ TEST_F(SwipeTest, ReversingFlipsAtOnceAndHalvesTheWayToTheTarget) {
     EXPECT_NEAR(Get(*_player, "_lastJoystickX").get<float>(), 0.04f, 1e-5f);
 }
 
+TEST_F(SwipeTest, TheFishSwimsAtThreeUnitsOfDistanceTimesSpeedTimesPointThreeThreeNineAtMost) {
+    Begin();
+    // A target far to the left: five fast frames of 3 units each.
+    for (int i = 1; i <= 5; ++i) {
+        _input.PointerMove(667.f - 200.f * static_cast<float>(i), 375.f);
+        Frames(1);
+    }
+    // The finger rests from here: only the fish moves.
+    const auto stepOf = [](float distance) { return std::min(distance, 3.f) * 9.f * 0.339f * kFrame; };
+    for (int i = 0; i < 3; ++i) {
+        const float before = FishAt().x;
+        const float distance = before - _player->DesiredPlayerPosition.x;
+        ASSERT_GT(distance, 3.f);
+        Frames(1);
+        EXPECT_NEAR(before - FishAt().x, stepOf(distance), 1e-4f);
+    }
+    // Close to the target the step shrinks with the distance.
+    _player->DesiredPlayerPosition = FishAt() - glm::vec3(1.f, 0.f, 0.f);
+    const float before = FishAt().x;
+    Frames(1);
+    EXPECT_NEAR(before - FishAt().x, stepOf(1.f), 1e-4f);
+}
+
+TEST_F(SwipeTest, AReversalPullsAFarTargetInToSixUnitsAtMost) {
+    Begin();
+    for (int i = 1; i <= 5; ++i) {
+        _input.PointerMove(667.f - 200.f * static_cast<float>(i), 375.f);
+        Frames(1);
+    }
+    const glm::vec3 fish = FishAt();
+    ASSERT_LT(_player->DesiredPlayerPosition.x - fish.x, -12.5f);
+    _input.PointerMove(667.f - 1000.f + 3.f, 375.f);  // 3 px back
+    Frames(1);
+    // Half the way would be more than six units: the target comes to six units from the fish.
+    EXPECT_NEAR(_player->DesiredPlayerPosition.x, fish.x - 6.f, 2e-3f);
+}
+
 TEST_F(SwipeTest, TheFishStaysInsideThePlayAreaAndTheUpperBoundWinsWhenTheyCross) {
     Begin();
     PlayerController& p = *_player;
@@ -642,6 +679,24 @@ TEST_F(PlayerControllerTest, ADashStopsAtThePlayAreaAndTheDeadCannotDash) {
     EXPECT_FALSE(p.IsDashing);
 }
 
+TEST_F(PlayerControllerTest, ADashLastsPointThreeSecondsAndItsButtonLightsHalfASecondAfter) {
+    CommonDefine::SetControlType(ControlType::JoySticks);
+    game::UIJoyStick& js = Joystick({1.f, 0.f});
+    auto* button = GameObject::Create("ButtonDash")->AddComponent<engine::UIWidget>();
+    js.ButtonDash = button;
+    PlayerController& p = Landed();
+    p.MakePlayerDash();
+    EXPECT_TRUE(p.IsDashing);
+    Seconds(0.28f);
+    EXPECT_TRUE(p.IsDashing);
+    Seconds(0.04f);
+    EXPECT_FALSE(p.IsDashing);
+    Seconds(0.45f);  // 0.77 s
+    EXPECT_FLOAT_EQ(button->alpha(), game::UIJoyStick::DashWaitAlpha);
+    Seconds(0.05f);  // 0.82 s
+    EXPECT_FLOAT_EQ(button->alpha(), game::UIJoyStick::DashReadyAlpha);
+}
+
 TEST_F(PlayerControllerTest, ADeathMidDashLeavesTheDashButtonLitAfterTheRevive) {
     CommonDefine::SetControlType(ControlType::JoySticks);
     game::UIJoyStick& js = Joystick({1.f, 0.f});
@@ -667,6 +722,7 @@ TEST_F(PlayerControllerTest, TheDropInTakesOnePointFiveSecondsThenTheBodyStaysSa
     Frames(1);
     EXPECT_FALSE(p.ShouldUpdate());
     EXPECT_GT(FishAt().y, 10.f);
+    EXPECT_LT(FishAt().y, 15.f);
     EXPECT_FALSE(_body->enabled());
     EXPECT_FALSE(_mouthCollider->enabled());
     EXPECT_EQ(Count(Sounds(), "SE_JumpToWater"), 1);
@@ -756,6 +812,8 @@ TEST_F(PlayerControllerTest, ReviveGoesBackToTheLastThresholdKeepsTheSizeAndDrop
 
         _gm->RevivePlayer();
         EXPECT_TRUE(_fish->activeSelf());
+        // It drops in again from 15 units above its parent's origin.
+        EXPECT_EQ(_fish->transform().localPosition(), glm::vec3(0.f, 15.f, 0.f));
         EXPECT_FLOAT_EQ(p.GetCurrentExperience(), c.expected);
         EXPECT_EQ(p.SizeOfFish(), size);
         const float factor = size == FishSize::Big ? 2.75f : 1.f;
