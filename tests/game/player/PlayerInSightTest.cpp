@@ -132,7 +132,7 @@ protected:
             if (PieceOnScreen(bar, r)) barBottom = std::min(barBottom, r.y);
         out.push_back({0.f, barBottom, 1.f, 1.f});
         for (const char* button : {"Controls/ButtonDash", "ItemButtons/BtnStun", "ItemButtons/BtnFury",
-                                   "ItemButtons/BtnShield"})
+                                   "ItemButtons/BtnShield", "HUD/FrenzyLines"})
             if (PieceOnScreen(button, r)) out.push_back(r);
         return out;
     }
@@ -219,6 +219,31 @@ TEST_P(PlayerInSightTest, EveryPieceOfTheInterfaceIsWhollyOnTheScreen) {
         highest = std::max(highest, r.w);
     }
     EXPECT_GT(highest, 0.95f) << "the top bar came down from the top of the screen";
+}
+
+
+// The frenzy word types in at the left over the sea: while its lines show, the fish keeps out from under
+// them as from the buttons.
+TEST_P(PlayerInSightTest, TheFishKeepsOutFromUnderTheFrenzyLines) {
+    PlayerController& p = Playing(1);
+    auto* hud = _rt->world.FindObjectOfType<game::GameUIManager>();
+    ASSERT_NE(hud, nullptr);
+    hud->UpdateFrenzyText(2, 16);
+    glm::vec4 lines;
+    ASSERT_TRUE(PieceOnScreen("HUD/FrenzyLines", lines));
+    game::UIJoyStick* js = p.JoyStick.get();
+    ASSERT_NE(js, nullptr);
+    // Each way for five seconds, then let go for two, the lines kept up all along (eating and the
+    // frenzy's decay would change them).
+    for (glm::vec2 d : {glm::vec2(-0.7f, 0.7f), glm::vec2(-1.f, -0.05f), glm::vec2(0.05f, 1.f), glm::vec2(-1.f, 0.05f)}) {
+        for (int frame = 0; frame < 420; ++frame) {
+            js->joyStickPosX = frame < 300 ? d.x : 0.f;
+            js->joyStickPosY = frame < 300 ? d.y : 0.f;
+            hud->UpdateFrenzyText(2, 16);
+            _rt->StepFrames(1);
+        }
+        EXPECT_TRUE(InSight(p)) << d.x << ", " << d.y;
+    }
 }
 
 }  // namespace
