@@ -72,6 +72,19 @@ Error AtSteps(Error e, const std::vector<std::string_view>& steps, std::size_t c
 
 }  // namespace
 
+Result<ValuePtr> detail::StepInto(ValuePtr at, const std::vector<std::string_view>& steps) {
+    for (std::size_t i = 1; i < steps.size(); ++i) {
+        Result<ValuePtr> next = at.type->Part(at.address, steps[i]);
+        if (!next) return AtSteps(std::move(next).error(), steps, i);
+        at = next.value();
+    }
+    return at;
+}
+
+Error detail::AtPath(Error e, const std::vector<std::string_view>& steps) {
+    return AtSteps(std::move(e), steps, steps.size());
+}
+
 std::string detail::DidYouMean(std::string_view wanted, const std::vector<std::string>& names) {
     const std::string* best = nullptr;
     std::size_t bestDistance = std::max<std::size_t>(2, wanted.size() / 3) + 1;
@@ -226,33 +239,12 @@ Result<json> MemberHost::GetPathOn(const void* owner, std::string_view path, Ref
 
     const Member m = Lookup(steps[0]);
     if (m.field) {
-        ValuePtr at{m.field->AddressIn(const_cast<void*>(owner)), &m.field->type()};
-        for (std::size_t i = 1; i < steps.size(); ++i) {
-            Result<ValuePtr> next = at.type->Part(at.address, steps[i]);
-            if (!next) return AtSteps(std::move(next).error(), steps, i);
-            at = next.value();
-        }
-        return at.type->ToJson(at.address, resolver);
+        Result<ValuePtr> at =
+            detail::StepInto({m.field->AddressIn(const_cast<void*>(owner)), &m.field->type()}, steps);
+        if (!at) return std::move(at).error();
+        return at.value().type->ToJson(at.value().address, resolver);
     }
-    if (m.property) {
-        // A property has no address: read its value and step through the JSON.
-        json v = m.property->Get(owner, resolver);
-        for (std::size_t i = 1; i < steps.size(); ++i) {
-            const std::string key(steps[i]);
-            if (v.is_object() && v.contains(key)) {
-                json part = std::move(v[key]);
-                v = std::move(part);
-            } else if (v.is_array()) {
-                Result<std::size_t> index = detail::ParseIndex(key, v.size());
-                if (!index) return AtSteps(std::move(index).error(), steps, i);
-                json part = std::move(v[index.value()]);
-                v = std::move(part);
-            } else {
-                return AtSteps(Fail("the value has no member '" + Clip(key) + "'"), steps, i);
-            }
-        }
-        return v;
-    }
+    if (m.property) return m.property->GetPart(owner, steps, resolver);
     return GetOn(owner, steps[0], resolver);  // a method, or nothing: its message
 }
 
@@ -265,19 +257,16 @@ Result<void> MemberHost::SetPathOn(void* owner, std::string_view path, const jso
 
     const Member m = Lookup(steps[0]);
     if (m.field) {
-        ValuePtr at{m.field->AddressIn(owner), &m.field->type()};
-        for (std::size_t i = 1; i < steps.size(); ++i) {
-            Result<ValuePtr> next = at.type->Part(at.address, steps[i]);
-            if (!next) return AtSteps(std::move(next).error(), steps, i);
-            at = next.value();
-        }
-        if (auto res = at.type->FromJson(value, at.address, resolver); !res)
-            return AtSteps(std::move(res).error(), steps, steps.size());
+        Result<ValuePtr> at = detail::StepInto({m.field->AddressIn(owner), &m.field->type()}, steps);
+        if (!at) return std::move(at).error();
+        if (auto res = at.value().type->FromJson(value, at.value().address, resolver); !res)
+            return detail::AtPath(std::move(res).error(), steps);
         return {};
     }
-    if (m.property)
-        return Fail(_name + "." + std::string(steps[0]) +
-                    " is a property: set it as a whole, not part of it");
+    if (m.property) {
+        if (!m.property->writable()) return Fail(_name + "." + std::string(steps[0]) + " is read-only");
+        return m.property->SetPart(owner, steps, value, resolver);
+    }
     return SetOn(owner, steps[0], value, resolver);  // a method, or nothing: its message
 }
 

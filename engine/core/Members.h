@@ -59,6 +59,13 @@ public:
     virtual json Get(const void* owner, RefResolver& resolver) const = 0;
     // Starts from the current value, so {"x": 1} on a vector keeps its other members. Only when writable.
     virtual Result<void> Set(void* owner, const json& j, RefResolver& resolver) const = 0;
+    // A part of the value by a member path whose first step is this property ("localPosition.x",
+    // "color.a", "Balance.1.RateSpawn"): read from a copy of the value, or written by setting the whole
+    // value with that part changed, so the setter runs as for any other write.
+    virtual Result<json> GetPart(const void* owner, const std::vector<std::string_view>& steps,
+                                 RefResolver& resolver) const = 0;
+    virtual Result<void> SetPart(void* owner, const std::vector<std::string_view>& steps, const json& value,
+                                 RefResolver& resolver) const = 0;
 
 private:
     std::string _name;
@@ -123,8 +130,9 @@ protected:
     Result<void> SetOn(void* owner, std::string_view member, const json& value, RefResolver& resolver) const;
     Result<json> InvokeOn(void* owner, std::string_view member, const json& args,
                           RefResolver& resolver) const;
-    // Paths step from a field into records, vectors and lists: "_current.TotalQuantity", "ListFish.0",
-    // "_list[2].Rate". Through a property, a path can be read (on its JSON value) but not written.
+    // Paths step from a field or a property into records, vectors and lists: "_current.TotalQuantity",
+    // "ListFish.0", "_list[2].Rate", "localPosition.x" (a vector's parts are x, y, z, w or 0, 1, 2, 3; a
+    // colour's r, g, b, a). Writing part of a property sets the whole property with that part changed.
     Result<json> GetPathOn(const void* owner, std::string_view path, RefResolver& resolver) const;
     Result<void> SetPathOn(void* owner, std::string_view path, const json& value,
                            RefResolver& resolver) const;
@@ -144,6 +152,40 @@ namespace detail {
 
 // " (did you mean 'Speed'?)" when one of the names is close to `wanted`, else empty.
 std::string DidYouMean(std::string_view wanted, const std::vector<std::string>& names);
+
+// Steps from a value into its parts along steps[1..] (steps[0] names the member holding the value). A
+// failure names the steps taken before it.
+Result<ValuePtr> StepInto(ValuePtr at, const std::vector<std::string_view>& steps);
+// An error met after every step of a path, named by the whole path.
+Error AtPath(Error e, const std::vector<std::string_view>& steps);
+
+// Reads a part of a property's value from a copy of it; writes one by writing the whole value back.
+template <class V, class Read>
+Result<json> ReadPart(Read&& read, const std::vector<std::string_view>& steps, RefResolver& r) {
+    if constexpr (std::is_copy_constructible_v<V>) {
+        V v = read();
+        Result<ValuePtr> part = StepInto(ValuePtr{&v, &ValueTypeOf<V>()}, steps);
+        if (!part) return std::move(part).error();
+        return part.value().type->ToJson(part.value().address, r);
+    } else {
+        return Fail(std::string(steps.front()) + " cannot be read in parts");
+    }
+}
+template <class V, class Read, class Write>
+Result<void> WritePart(Read&& read, Write&& write, const std::vector<std::string_view>& steps, const json& value,
+                       RefResolver& r) {
+    if constexpr (std::is_copy_constructible_v<V>) {
+        V v = read();
+        Result<ValuePtr> part = StepInto(ValuePtr{&v, &ValueTypeOf<V>()}, steps);
+        if (!part) return std::move(part).error();
+        if (auto res = part.value().type->FromJson(value, part.value().address, r); !res)
+            return AtPath(std::move(res).error(), steps);
+        write(std::move(v));
+        return {};
+    } else {
+        return Fail(std::string(steps.front()) + " cannot be written in parts");
+    }
+}
 
 template <class Root, class C>
 C& OwnerAs(void* owner) {
@@ -224,6 +266,21 @@ public:
             return {};
         }
     }
+    Result<json> GetPart(const void* owner, const std::vector<std::string_view>& steps,
+                         RefResolver& r) const override {
+        const C& self = OwnerAs<Root, C>(owner);
+        return ReadPart<V>([&]() -> V { return std::invoke(_get, self); }, steps, r);
+    }
+    Result<void> SetPart(void* owner, const std::vector<std::string_view>& steps, const json& value,
+                         RefResolver& r) const override {
+        if constexpr (std::is_same_v<S, std::nullptr_t>) {
+            return Fail(name() + " is read-only");
+        } else {
+            C& self = OwnerAs<Root, C>(owner);
+            return WritePart<V>([&]() -> V { return std::invoke(_get, std::as_const(self)); },
+                                [&](V v) { std::invoke(_set, self, std::move(v)); }, steps, value, r);
+        }
+    }
 
 private:
     G _get;
@@ -254,6 +311,18 @@ public:
             if (auto res = ValueTraits<V>::FromJson(j, v, r); !res) return res;
             std::invoke(_set, std::move(v));
             return {};
+        }
+    }
+    Result<json> GetPart(const void*, const std::vector<std::string_view>& steps, RefResolver& r) const override {
+        return ReadPart<V>([&]() -> V { return std::invoke(_get); }, steps, r);
+    }
+    Result<void> SetPart(void*, const std::vector<std::string_view>& steps, const json& value,
+                         RefResolver& r) const override {
+        if constexpr (std::is_same_v<S, std::nullptr_t>) {
+            return Fail(name() + " is read-only");
+        } else {
+            return WritePart<V>([&]() -> V { return std::invoke(_get); },
+                                [&](V v) { std::invoke(_set, std::move(v)); }, steps, value, r);
         }
     }
 

@@ -523,9 +523,29 @@ TEST_F(ReflectionTest, MemberPathsStepIntoRecordsListsAndVectors) {
     ASSERT_TRUE(SetPath(*hunter, "Speed", 3).ok());  // one step: properties with setters too
     EXPECT_EQ(hunter->_speed, 3.f);
 
-    // Through a property the JSON value is read.
+    // A vector's parts by name (x, y, z, w) or by index, through fields and properties alike.
     hunter->transform().SetLocalPosition({1.f, 2.f, 3.f});
-    EXPECT_EQ(GetPath(hunter->transform(), "localPosition.1").value(), 2.0);
+    hunter->_quad = {1.f, 2.f, 3.f, 4.f};
+    struct Part {
+        Object* owner;
+        const char* path;
+        double value;
+    };
+    const std::vector<Part> parts = {
+        {&hunter->transform(), "localPosition.x", 1.0}, {&hunter->transform(), "localPosition.y", 2.0},
+        {&hunter->transform(), "localPosition.z", 3.0}, {&hunter->transform(), "localPosition.1", 2.0},
+        {&hunter->transform(), "localPosition[2]", 3.0}, {hunter, "_quad.w", 4.0},
+        {hunter, "_quad.3", 4.0},
+    };
+    for (const Part& p : parts) {
+        SCOPED_TRACE(p.path);
+        EXPECT_EQ(GetPath(*p.owner, p.path).value(), p.value);
+    }
+    // Writing part of a property writes the whole value through its setter, the other parts kept.
+    ASSERT_TRUE(SetPath(hunter->transform(), "localPosition.x", 7).ok());
+    EXPECT_EQ(hunter->transform().localPosition(), glm::vec3(7.f, 2.f, 3.f));
+    ASSERT_TRUE(SetPath(*hunter, "Dir.y", -1.5).ok());
+    EXPECT_EQ(hunter->_dir, glm::vec2(0.f, -1.5f));
 
     struct Bad {
         const char* path;
@@ -548,8 +568,21 @@ TEST_F(ReflectionTest, MemberPathsStepIntoRecordsListsAndVectors) {
     }
     EXPECT_EQ(SetPath(*hunter, "_listBalance.1", {{"RateSpawn", "x"}}).message(),
               "_listBalance[1].RateSpawn: expected float, got string \"x\"");
-    EXPECT_EQ(SetPath(hunter->transform(), "localPosition.y", 1).message(),
-              "Transform.localPosition is a property: set it as a whole, not part of it");
+    // Through a property, the same errors, and nothing written when a part is refused.
+    const std::vector<Bad> badParts = {
+        {"localPosition.w", "localPosition: vec3 has no member 'w'"},
+        {"localPosition.3", "localPosition: vec3 has no member '3'"},
+        {"localPosition.q", "localPosition: vec3 has no member 'q'"},
+    };
+    for (const Bad& row : badParts) {
+        SCOPED_TRACE(row.path);
+        EXPECT_EQ(GetPath(hunter->transform(), row.path).message(), row.message);
+        EXPECT_EQ(SetPath(hunter->transform(), row.path, 1).message(), row.message);
+    }
+    EXPECT_EQ(SetPath(hunter->transform(), "localPosition.y", "up").message(),
+              "localPosition.y: expected float, got string \"up\"");
+    EXPECT_EQ(hunter->transform().localPosition(), glm::vec3(7.f, 2.f, 3.f));
+    EXPECT_EQ(SetPath(*hunter, "IsDead.x", 1).message(), "Hunter.IsDead is read-only");
 }
 
 TEST_F(ReflectionTest, StaticClassesAnswerTheSameCalls) {

@@ -395,6 +395,31 @@ TEST_F(DriverTest, ReachesObjectsWithSpacesAndTheActiveOneOfTwoNames) {
     EXPECT_EQ(v[6], "Pin");
 }
 
+// A vector's parts by the names x, y, z (w on four), read, written, awaited and checked, on a transform's
+// properties as on a component's fields; a part the vector does not have is an error that names it.
+TEST_F(DriverTest, VectorsAreReachedByTheNamesOfTheirParts) {
+    auto v = Values(Run("load Names\n"
+                        "set \"Main Camera\":Transform localPosition [1, 2, 3]\n"
+                        "get \"Main Camera\":Transform localPosition.x\n"
+                        "set \"Main Camera\":Transform localPosition.y 5\n"
+                        "get \"Main Camera\":Transform localPosition\n"
+                        "expect \"Main Camera\":Transform localPosition.z 3\n"
+                        "expect-above \"Main Camera\":Transform position.y 4.5\n"
+                        "set \"Main Camera\":Gauge scale.x 4\n"
+                        "until \"Main Camera\":Gauge scale.x 4 1\n"
+                        "get \"Main Camera\":Gauge scale\n"));
+    ASSERT_EQ(v.size(), 10u);
+    EXPECT_EQ(v[2], 1.0);
+    EXPECT_EQ(v[3], 5.0);  // the part read back
+    EXPECT_EQ(v[4], nlohmann::json::parse("[1.0, 5.0, 3.0]"));
+    EXPECT_EQ(v[9], nlohmann::json::parse("[4.0, 1.0]"));
+
+    auto bad = Run("get \"Main Camera\":Transform localPosition.w\n");
+    ASSERT_EQ(bad.size(), 1u);
+    EXPECT_EQ(bad[0]["ok"], false);
+    EXPECT_THAT(bad[0]["error"].get<std::string>(), HasSubstr("vec3 has no member 'w'"));
+}
+
 struct BadCommand {
     const char* line;
     const char* error;
