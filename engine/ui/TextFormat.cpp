@@ -1,5 +1,6 @@
 #include "engine/ui/TextFormat.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -87,6 +88,24 @@ bool AllDigits(std::string_view s) {
 }
 
 }  // namespace
+
+std::string TextFormat::PlainText(const Arg& value) { return Plain(value); }
+
+TextFormat::Arg TextFormat::ParseArg(std::string_view text) {
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    std::int64_t whole = 0;
+    if (auto [end, ec] = std::from_chars(first, last, whole); ec == std::errc() && end == last) {
+        Arg a{Arg::Kind::Integer, whole, 0.0, {}};
+        if (Plain(a) == text) return a;
+    }
+    double real = 0.0;
+    if (auto [end, ec] = std::from_chars(first, last, real); ec == std::errc() && end == last) {
+        Arg a{Arg::Kind::Real, 0, real, {}};
+        if (std::isfinite(real) && Plain(a) == text) return a;
+    }
+    return ToArg(text);
+}
 
 TextFormat::Arg TextFormat::ToArg(float v) {
     return Arg{Arg::Kind::Real, 0, detail::Shortest(v), {}};

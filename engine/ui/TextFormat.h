@@ -49,6 +49,12 @@ public:
     // One value by a spec, as a placeholder "{0:spec}" would show it.
     static std::string FormatValue(const Arg& value, std::string_view spec);
 
+    // A value as plain text, as "{0}" shows it; and text read back as the value it stands for: a whole
+    // number written as "{0}" writes one ("12", "-3") is that number, a real one likewise ("2.5"), and
+    // anything else stays text ("007", "2.50", "Reef"). Labels keep their arguments as such texts.
+    static std::string PlainText(const Arg& value);
+    static Arg ParseArg(std::string_view text);
+
     static Arg ToArg(bool v) { return Arg{Arg::Kind::Text, 0, 0.0, v ? "True" : "False"}; }
     template <class T>
     requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) static Arg ToArg(T v) {

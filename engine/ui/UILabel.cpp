@@ -27,10 +27,14 @@ void UILabel::Reflect(TypeInfo<UILabel>& t) {
         .Field("effectStyle", &UILabel::effectStyle)
         .Field("effectColor", &UILabel::effectColor)
         .Field("key", &UILabel::key)
+        .Field("keyArguments", &UILabel::keyArguments)
         .Property("printedSize", &UILabel::printedSize)
         .Method("SetText", [](UILabel& l, const std::string& value) { l.SetText(value); })
         .Method("SetKey", [](UILabel& l, const std::string& value) { l.SetKey(value); })
-        .Method("SetKeyOrText", [](UILabel& l, const std::string& value) { l.SetKeyOrText(value); });
+        .Method("SetKeyOrText", [](UILabel& l, const std::string& value) { l.SetKeyOrText(value); })
+        .Method("SetKeyArguments", [](UILabel& l, const std::string& value, const std::vector<std::string>& arguments) {
+            l.SetKeyArguments(value, arguments);
+        });
 }
 FINBITE_REGISTER_COMPONENT(UILabel)
 
@@ -41,12 +45,20 @@ void UILabel::SetText(std::string value) {
 
 void UILabel::SetKey(std::string value) {
     key = std::move(value);
+    keyArguments.clear();
+    Localize();
+}
+
+void UILabel::SetKeyArguments(std::string value, std::vector<std::string> arguments) {
+    key = std::move(value);
+    keyArguments = std::move(arguments);
     Localize();
 }
 
 void UILabel::SetKeyOrText(std::string value) {
     if (!value.empty() && Localization::Exists(value)) return SetKey(std::move(value));
     key.clear();
+    keyArguments.clear();
     SetText(std::move(value));
 }
 
@@ -132,7 +144,14 @@ void UILabel::Draw(RenderList& out, const DrawContext& ctx) const {
 
 void UILabel::Localize() {
     if (key.empty()) return;
-    text = Localization::Get(key);
+    if (keyArguments.empty()) {
+        text = Localization::Get(key);
+    } else {
+        std::vector<TextFormat::Arg> args;
+        args.reserve(keyArguments.size());
+        for (const std::string& a : keyArguments) args.push_back(TextFormat::ParseArg(a));
+        text = TextFormat::FormatArgs(Localization::Get(key), args);
+    }
     if (overflow == UILabelOverflow::ResizeFreely) UpdateLayout();
 }
 

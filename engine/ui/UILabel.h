@@ -12,12 +12,16 @@
 //   key                    a Localization key: when set, the label shows Localization::Get(key) when it is
 //                          enabled and whenever the language changes (leave it empty for labels game code
 //                          writes)
+//   keyArguments           the values of the key's placeholders, as texts: "StageNumber" ("Stage {0}")
+//                          with ["12"] shows "Stage 12", or "ด่าน 12" in Thai. A text that reads as a
+//                          number is formatted as one, so "{0:00}" with ["5"] shows "05".
 //
 // Text is measured with TextMeasure::Current(), as the backend will draw it, at fontSize treated as pixels:
 // sizes are interface units. The colour is the widget's colour.
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <glm/vec2.hpp>
 
@@ -46,6 +50,7 @@ public:
     UILabelEffect effectStyle = UILabelEffect::None;
     Color effectColor = Color::Black();
     std::string key;
+    std::vector<std::string> keyArguments;
 
     void SetText(std::string value);
     // SetText(TextFormat::Format(format, args...)): "x{0}", "{0:00}:{1:00}", "{0:N0}".
@@ -53,11 +58,18 @@ public:
     void SetFormat(std::string_view format, const A&... args) {
         SetText(TextFormat::Format(format, args...));
     }
-    // Sets the key and shows its text now.
+    // Sets the key (with no arguments) and shows its text now.
     void SetKey(std::string value);
     // For texts that scene data may give either way: a key of the Localization tables is shown as SetKey
     // shows it (and follows the language); anything else is shown as it is, with no key.
     void SetKeyOrText(std::string value);
+    // Sets the key and the values of its placeholders, and shows its text now; the text follows the
+    // language like that of any keyed label: SetKeyFormat("NewTimeAdded", 2, 5).
+    template <class... A>
+    void SetKeyFormat(std::string value, const A&... args) {
+        SetKeyArguments(std::move(value), {TextFormat::PlainText(TextFormat::ToArg(args))...});
+    }
+    void SetKeyArguments(std::string value, std::vector<std::string> arguments);
 
     // The text's size at fontSize, in interface units (lines split at '\n').
     glm::vec2 printedSize() const;

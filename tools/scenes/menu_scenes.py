@@ -9,8 +9,13 @@ It needs nothing beyond the standard library, and it writes the same bytes on ev
 writes nothing and fails when a file is not what it would write (the tests run it so).
 
 Units are interface units of the 750-unit-high virtual screen (1334 x 750 at 16:9); y is up.
+
+Every text a player reads is a key of the localisation table (assets/Resources/Localization.txt), so it
+shows in the language being played; only numbers and symbols are written as plain text. The script stops
+with a message when a key it writes is not in the table.
 """
 
+import csv
 import json
 import os
 import sys
@@ -24,6 +29,25 @@ import stagetable  # noqa: E402
 
 MAX_STAGE = 40
 BONUS_STAGES = {2, 8, 13, 16, 20, 24, 28, 32, 36, 39}
+
+
+# ---- the localisation table -----------------------------------------------------------------------
+
+def table_keys():
+    path = os.path.join(ASSETS, "Resources", "Localization.txt")
+    with open(path, encoding="utf-8", newline="") as f:
+        rows = list(csv.reader(f))
+    return {row[0] for row in rows[1:] if row}
+
+
+TABLE_KEYS = table_keys()
+
+
+def key_of(key):
+    if key not in TABLE_KEYS:
+        sys.exit("menu_scenes.py: the key '%s' is not in assets/Resources/Localization.txt" % key)
+    return key
+
 
 # ---- building blocks ------------------------------------------------------------------------------
 
@@ -57,8 +81,17 @@ def sprite(path, w, h, depth=0, touch=False, color=None, **extra):
     return c
 
 
-def label(text, size, w, h, depth, color=None, outline=True, align=None, overflow=None):
-    c = {"type": "UILabel", "text": text, "fontSize": size, "width": w, "height": h, "depth": depth}
+def label(key, size, w, h, depth, color=None, outline=True, align=None, overflow=None, args=None, text=None):
+    """A label showing the table's text for `key` (its placeholders filled from `args`), or, with no key,
+    a plain `text` of numbers and symbols."""
+    c = {"type": "UILabel"}
+    if key:
+        c["key"] = key_of(key)
+        if args:
+            c["keyArguments"] = [str(a) for a in args]
+    else:
+        c["text"] = text or ""
+    c.update({"fontSize": size, "width": w, "height": h, "depth": depth})
     if color:
         c["color"] = color
     if outline:
@@ -117,8 +150,8 @@ def frame(w, h, depth=1):
                                             border=[48, 48, 48, 48])])
 
 
-def title_text(text, y, depth=4, size=56):
-    return node("Title", (0, y), [label(text, size, 560, size + 12, depth)])
+def title_text(key, y, depth=4, size=56):
+    return node("Title", (0, y), [label(key, size, 560, size + 12, depth)])
 
 
 def world_backdrop():
@@ -178,7 +211,7 @@ def toggle(name, x, icon, caption, manager, method):
     ])
 
 
-def promotion_entry(name, picture, caption):
+def promotion_entry(name, picture, caption, args=None):
     return node(name, components=[
         sprite("UI/" + picture, 200, 120, depth=6, touch=True),
         {"type": "UIDragScrollView"},
@@ -186,7 +219,7 @@ def promotion_entry(name, picture, caption):
         {"type": "CrossPromotionButton", "_linkStoreAndroid": "com.finbite.game"},
         nav(),
     ], children=[
-        node("Caption", (0, -78), [label(caption, 30, 250, 36, 7)]),
+        node("Caption", (0, -78), [label(caption, 30, 250, 36, 7, args=args)]),
     ])
 
 
@@ -200,11 +233,11 @@ def title_scene():
         backdrop(),
         node("Body", children=[
             frame(700, 430),
-            title_text("OPTIONS", 148),
+            title_text("MenuOptions", 148),
             node("Switches", (0, -42), children=[
-                toggle("MusicToggle", -200, "IconMusic", "MUSIC", manager, "MusicToggle"),
-                toggle("SoundToggle", 0, "IconSound", "SOUND", manager, "SoundToggle"),
-                toggle("VibrateToggle", 200, "IconVibrate", "VIBRATE", manager, "VibrateToggle"),
+                toggle("MusicToggle", -200, "IconMusic", "MenuMusic", manager, "MusicToggle"),
+                toggle("SoundToggle", 0, "IconSound", "MenuSound", manager, "SoundToggle"),
+                toggle("VibrateToggle", 200, "IconVibrate", "MenuVibrate", manager, "VibrateToggle"),
             ]),
             node("BtnClose", (318, 182), [
                 sprite("UI/ButtonClose", 88, 88, depth=5, touch=True),
@@ -217,7 +250,7 @@ def title_scene():
     promotion = node("MorePanel", (185, 142), [notch("ScaleDowniPad", 118)], children=[
         node("Frame", components=[sprite("UI/PanelFrame", 300, 262, depth=2, spriteType="Sliced",
                                          border=[48, 48, 48, 48])]),
-        node("Caption", (0, 92), [label("MORE FINBITE", 30, 270, 38, 4, color="#0B3A5CFF", outline=False)]),
+        node("Caption", (0, 92), [label("MenuMore", 30, 270, 38, 4, color="#0B3A5CFF", outline=False)]),
         node("Carousel", (0, -8), [
             {"type": "UIPanel", "depth": 3, "clipping": "Clip", "baseClipRegion": [0, 0, 262, 196]},
             {"type": "UIScrollView", "movement": "Horizontal"},
@@ -227,9 +260,9 @@ def title_scene():
                 {"type": "UICenterOnChild", "springStrength": 8},
                 {"type": "CrossPromotionController", "CenterOnChild": ".:UICenterOnChild"},
             ], children=[
-                promotion_entry("Reef", "StagePreview_Normal", "40 STAGES"),
-                promotion_entry("Bonus", "StagePreview_Bonus", "BONUS HUNTS"),
-                promotion_entry("Clock", "StagePreview_Attack", "TIME ATTACK"),
+                promotion_entry("Reef", "StagePreview_Normal", "PromoStages", args=[MAX_STAGE]),
+                promotion_entry("Bonus", "StagePreview_Bonus", "PromoBonus"),
+                promotion_entry("Clock", "StagePreview_Attack", "MenuTimeAttack"),
             ]),
         ]),
     ])
@@ -256,13 +289,13 @@ def title_scene():
                 sprite("UI/ButtonPlay", 300, 116, depth=3, touch=True),
                 button(bind(manager, "StartGameTouched")),
                 nav(starts=True),
-            ], [node("Caption", (0, -92), [label("PLAY", 40, 240, 50, 4)])]),
+            ], [node("Caption", (0, -92), [label("MenuPlay", 40, 240, 50, 4)])]),
             node("BtnTimeAttack", (185, 0), [
                 sprite("UI/ButtonTimeAttack", 300, 116, depth=3, touch=True),
                 button(bind(manager, "TimeAttackTouched")),
                 nav(),
-            ], [node("Caption", (0, -92), [label("TIME ATTACK", 40, 280, 50, 4)])]),
-            node("ClearAll", (0, -160), [label("Clear every stage to open Time Attack", 28, 700, 36, 4)]),
+            ], [node("Caption", (0, -92), [label("MenuTimeAttack", 40, 280, 50, 4)])]),
+            node("ClearAll", (0, -160), [label("MenuClearAll", 28, 700, 36, 4)]),
         ]),
         node("TopRight", components=[anchor("TopRight"), notch()], children=[
             node("BtnOptions", (-72, -72), [
@@ -312,17 +345,18 @@ def stage_button_prefab():
     ], children=[
         node("Active", active=False, components=[sprite("UI/StageActiveMark", 124, 124, depth=2)]),
         node("Cleared", active=False, components=[sprite("UI/StageButtonCleared", 94, 100, depth=4)]),
-        node("Number", (0, -4), [label("1", 40, 84, 48, 5)]),
+        node("Number", (0, -4), [label(None, 40, 84, 48, 5, text="1")]),
         node("Lock", active=False, components=[sprite("UI/StageButtonLocked", 94, 100, depth=6)]),
     ])
 
 
 def stage_preview_prefab():
+    # Each stage's copy gives the heading, the name and the hint their own keys.
     return node("StagePreview", active=False, children=[
-        node("Heading", (0, 246), [label("STAGE 1", 54, 500, 64, 4)]),
+        node("Heading", (0, 246), [label("StageHeading_1", 54, 500, 64, 4)]),
         node("Picture", (0, 82), [sprite("UI/StagePreview_Normal", 400, 240, depth=3)]),
-        node("Name", (0, -70), [label("", 42, 600, 50, 4, color="#0B3A5CFF", outline=False)]),
-        node("Hint", (0, -112), [label("", 30, 640, 38, 4, color="#2A6F97FF", outline=False)]),
+        node("Name", (0, -70), [label("StageName_1", 42, 600, 50, 4, color="#0B3A5CFF", outline=False)]),
+        node("Hint", (0, -112), [label("StageHint_1", 30, 640, 38, 4, color="#2A6F97FF", outline=False)]),
     ])
 
 
@@ -336,7 +370,7 @@ def stage_buttons():
         b = {"prefab": "Prefaps/UI/StageButton", "name": "Stage_%d" % stage,
              "transform": {"position": [x, y]},
              "overrides": {"BtnSelectLevel": {"_levelIndex": stage, "_selectManager": MANAGER},
-                           "Number:UILabel": {"text": str(stage)}}}
+                           "Number:UILabel": {"text": str(stage)}}}  # a number: the same in every language
         if stage in BONUS_STAGES:
             b["children"] = [node("BonusBadge", (-34, 38), [sprite("UI/TimerIcon", 32, 36, depth=7)])]
         out.append(b)
@@ -394,15 +428,16 @@ def stage_previews():
     for st in stagetable.load():
         n = st.number
         out.append({"prefab": "Prefaps/UI/StagePreview", "name": "Preview_%d" % n,
-                    "overrides": {"Heading:UILabel": {"text": "Stage %d" % n, "key": "StageHeading_%d" % n},
+                    "overrides": {"Heading:UILabel": {"text": "Stage %d" % n, "key": key_of("StageHeading_%d" % n)},
                                   "Picture:UISprite": {"sprite": st.look.preview},
-                                  "Name:UILabel": {"key": "StageName_%d" % n},
-                                  "Hint:UILabel": {"key": "StageHint_%d" % n}},
+                                  "Name:UILabel": {"key": key_of("StageName_%d" % n)},
+                                  "Hint:UILabel": {"key": key_of("StageHint_%d" % n)}},
                     "children": [preview_cast(st)]})
     return out
 
 
 def wide_button(name, pos, art, caption, binding, w=260, h=96, starts=False, caption_size=38):
+    """A button with a caption (a key), or with none (None) where its art says what it does."""
     return node(name, pos, [
         sprite("UI/" + art, w, h, depth=5, touch=True),
         button(binding),
@@ -430,9 +465,9 @@ def play_popup():
             frame(820, 640),
             node("Content", children=stage_previews()),
             node("TimeAdd", (0, -160), [
-                label("New Time Added: 00:00", 32, 600, 40, 4, color="#E8590CFF", outline=False),
+                label("NewTimeAdded", 32, 600, 40, 4, color="#E8590CFF", outline=False, args=[0, 0]),
             ]),
-            wide_button("BtnPlay", (0, -240), "ButtonPlay", "", bind(MANAGER, "ContinueTouched"), w=250, h=96,
+            wide_button("BtnPlay", (0, -240), "ButtonPlay", None, bind(MANAGER, "ContinueTouched"), w=250, h=96,
                         starts=True),
             round_button("BtnPrevious", (-340, 82), "ButtonPrev", bind(MANAGER, "PreviousStageTouched")),
             round_button("BtnNext", (340, 82), "ButtonNext", bind(MANAGER, "NextStageTouched")),
@@ -451,13 +486,11 @@ def reset_panel():
         # The popup pops the body; the fit inside it shrinks on tablets, so the two never fight over a scale.
         node("Body", children=[node("Fit", components=[notch("ScaleDowniPad", 0)], children=[
             frame(760, 400),
-            title_text("START AGAIN?", 128, size=50),
-            node("Text", (0, 30), [label("This mode starts again from stage 1.\n"
-                                         "Coins and the other mode are kept.", 32, 700, 84, 4,
-                                         color="#0B3A5CFF", outline=False)]),
-            wide_button("BtnAccept", (-150, -108), "Button", "RESET", bind(MANAGER, "AcceptResetTouched"),
+            title_text("ResetTitle", 128, size=50),
+            node("Text", (0, 30), [label("ResetText", 32, 700, 84, 4, color="#0B3A5CFF", outline=False)]),
+            wide_button("BtnAccept", (-150, -108), "Button", "MenuReset", bind(MANAGER, "AcceptResetTouched"),
                         w=240, h=88),
-            wide_button("BtnDecline", (150, -108), "ButtonTimeAttack", "KEEP", bind(MANAGER, "DecineResetTouched"),
+            wide_button("BtnDecline", (150, -108), "ButtonTimeAttack", "ResetKeep", bind(MANAGER, "DecineResetTouched"),
                         w=240, h=88, starts=True),
         ])]),
     ])
@@ -490,8 +523,8 @@ def select_scene():
         },
             # With no panel open, the back key leads home to the title.
             back_key(MANAGER, "BackToMenuTouched")]),
-        node("Title", (0, 332), [label("SELECT STAGE", 52, 600, 62, 4)]),
-        node("TimeRemain", (18, 288), [label("Total Time Clock: 00:00", 30, 420, 38, 4, color="#FFD84AFF")], [
+        node("Title", (0, 332), [label("MenuSelectStage", 52, 600, 62, 4)]),
+        node("TimeRemain", (18, 288), [label("TotalTimeClock", 30, 420, 38, 4, color="#FFD84AFF", args=[0, 0])], [
             node("Icon", (-186, 2), [sprite("UI/TimerIcon", 32, 36, depth=5)]),
         ]),
         node("Grid", (0, GRID_Y), [notch("ScaleDowniPad", GRID_Y)], children=stage_buttons()),
@@ -502,7 +535,7 @@ def select_scene():
             node("Coins", (-236, -62), children=[
                 node("Back", (10, 0), [sprite("UI/Button", 196, 64, depth=2, color="#0B2545B0")]),
                 node("Icon", (-62, 0), [sprite("UI/Coin", 54, 54, depth=4)]),
-                node("Label", (30, 0), [label("0", 36, 110, 44, 4, align="Left"), {"type": "LabelCoin"}]),
+                node("Label", (30, 0), [label(None, 36, 110, 44, 4, align="Left", text="0"), {"type": "LabelCoin"}]),
             ]),
             node("BtnShop", (-70, -62), [
                 sprite("UI/CoinPackSmall", 104, 91, depth=4, touch=True),
@@ -512,15 +545,15 @@ def select_scene():
         ]),
         node("BottomLeft", components=[anchor("BottomLeft")], children=[mock]),
         node("BottomRight", components=[anchor("BottomRight")], children=[
-            wide_button("BtnContinue", (-150, 50), "ButtonPlay", "", bind(MANAGER, "ContinueSelecTouched"),
+            wide_button("BtnContinue", (-150, 50), "ButtonPlay", None, bind(MANAGER, "ContinueSelecTouched"),
                         w=220, h=80),
             node("BtnReset", (-110, 58), [
                 sprite("UI/ButtonRetry", 84, 84, depth=5, touch=True),
                 button(bind(MANAGER, "ResetDataTouched")),
                 nav(),
-            ], [node("Caption", (-104, 0), [label("RESET", 32, 140, 40, 6)])]),
+            ], [node("Caption", (-104, 0), [label("MenuReset", 32, 140, 40, 6)])]),
         ]),
-        node("ComingSoon", (0, -330), [label("More stages are on their way!", 34, 600, 44, 4)]),
+        node("ComingSoon", (0, -330), [label("MenuComingSoon", 34, 600, 44, 4)]),
         play_popup(),
         reset_panel(),
     ])
@@ -551,11 +584,11 @@ def ui_global():
                 sprite("UI/ShopRibbon", 440, 118, depth=3),
                 {"type": "UIAnimationElement", "_Duration": 0.3, "_DurationOut": 0.15,
                  "_FromPos": [0, 440, 0], "_ToPos": [0, 262, 0]},
-            ], [node("Caption", (0, 8), [label("SHOP", 48, 300, 56, 4)])]),
+            ], [node("Caption", (0, 8), [label("MenuShop", 48, 300, 56, 4)])]),
             node("CoinCounter", (-20, 150), children=[
                 node("Back", (40, 0), [sprite("UI/Button", 226, 68, depth=2, color="#0B2545B0")]),
                 node("Icon", (-48, 0), [sprite("UI/Coin", 60, 60, depth=4)]),
-                node("Label", (50, 0), [label("0", 40, 130, 50, 4, align="Left"), {"type": "LabelCoin"}]),
+                node("Label", (50, 0), [label(None, 40, 130, 50, 4, align="Left", text="0"), {"type": "LabelCoin"}]),
             ]),
             node("Offer", (-20, 6), [
                 {"type": "UIWidget", "width": 10, "height": 10},
@@ -563,8 +596,8 @@ def ui_global():
                  "_FromPos": [0, 0, 0], "_ToPos": [1, 0, 0]},
             ], [
                 node("Pack", (-110, 0), [sprite("UI/CoinPackLarge", 230, 196, depth=3)]),
-                node("Amount", (110, 20), [label("+35", 72, 220, 84, 4, color="#FFD84AFF")]),
-                node("Hint", (110, -48), [label("for one video", 30, 260, 40, 4)]),
+                node("Amount", (110, 20), [label(None, 72, 220, 84, 4, color="#FFD84AFF", text="+35")]),
+                node("Hint", (110, -48), [label("ShopForOneVideo", 30, 260, 40, 4)]),
                 node("CoinSpawn", (-110, 10)),
             ]),
             node("BtnWatchVideo", (0, -182), [
@@ -575,7 +608,7 @@ def ui_global():
                  "_FromPos": [0, -450, 0], "_ToPos": [0, -182, 0]},
             ], [
                 node("Icon", (-102, 2), [sprite("UI/IconVideo", 92, 79, depth=4)]),
-                node("Caption", (42, 0), [label("WATCH", 40, 190, 50, 4)]),
+                node("Caption", (42, 0), [label("ShopWatch", 40, 190, 50, 4)]),
             ]),
             node("BtnBack", (328, 228), [
                 sprite("UI/ButtonClose", 88, 88, depth=5, touch=True),

@@ -130,7 +130,7 @@ void GameClearUI::CopyFishImages() {
 
 void GameClearUI::SaveProgress(int small, int normal, int big) {
     _foodBank = CommonDefine::GetFoodBank();
-    if (LblFoodBank.IsAlive()) LblFoodBank->SetFormat(FoodBankFormat, _foodBank);
+    if (LblFoodBank.IsAlive()) LblFoodBank->SetKeyFormat(FoodBankKey, _foodBank);
     // Only fish feed the bank; the pearls and starfish join the figure shown at the end of the count.
     CommonDefine::SetFoodBank(_foodBank + small + normal + big);
 
@@ -140,7 +140,7 @@ void GameClearUI::SaveProgress(int small, int normal, int big) {
         if (clock && LblCurrentRanking.IsAlive()) {
             const float r = clock->GetRemainSecond();
             const long long s = r > 0.f ? static_cast<long long>(r) : 0;
-            LblCurrentRanking->SetFormat(ClockFormat, s / 3600, (s / 60) % 60, s % 60);
+            LblCurrentRanking->SetKeyFormat(ClockKey, s / 3600, (s / 60) % 60, s % 60);
             LblCurrentRanking->gameObject().SetActive(true);
             CounterAttackMode::SetTimeRemain(r);
         }
@@ -294,7 +294,7 @@ void GameClearUI::CountDownStep() {
         *c.count -= step;
         if (c.label->IsAlive()) (*c.label)->SetText(std::to_string(*c.count));
         _foodBank += step;
-        if (LblFoodBank.IsAlive()) LblFoodBank->SetFormat(FoodBankFormat, _foodBank);
+        if (LblFoodBank.IsAlive()) LblFoodBank->SetKeyFormat(FoodBankKey, _foodBank);
         return;
     }
 }

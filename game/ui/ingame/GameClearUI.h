@@ -37,8 +37,10 @@ class GameClearUI : public engine::Behaviour {
 public:
     static void Reflect(engine::TypeInfo<GameClearUI>& t);
 
-    static constexpr std::string_view FoodBankFormat = "Food Bank: {0}";
-    static constexpr std::string_view ClockFormat = "Time Attack Clock: {0}:{1:00}:{2:00}";
+    // The labels' texts in the localisation table: "Food Bank: {0}" and
+    // "Time Attack Clock: {0}:{1:00}:{2:00}" (hours, minutes, seconds) in English.
+    static constexpr const char* FoodBankKey = "FoodBank";
+    static constexpr const char* ClockKey = "TimeAttackClock";
     static constexpr std::string_view RateUsResource = "Prefaps/UI/RateUs";
     // One tally step: the chomp shows, then the count.
     static constexpr float TallyStep = 0.4f;

@@ -70,7 +70,7 @@ void GameOverUi::Show() {
     }
 
     if (LblTimeContinue.IsAlive()) {
-        LblTimeContinue->SetFormat(ContinueFormat, std::max(0, _currentTimeGameOver + 1));
+        LblTimeContinue->SetKeyFormat(ContinueKey, std::max(0, _currentTimeGameOver + 1));
         LblTimeContinue->gameObject().SetActive(!Counter::IsBonusStage(stage));
     }
 }

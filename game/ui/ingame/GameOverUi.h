@@ -25,7 +25,8 @@ class GameOverUi : public engine::Behaviour {
 public:
     static void Reflect(engine::TypeInfo<GameOverUi>& t);
 
-    static constexpr std::string_view ContinueFormat = "Continue Left: {0}";
+    // The continues left, in the localisation table: "Continue Left: {0}" in English.
+    static constexpr const char* ContinueKey = "ContinueLeft";
     // How far the game-over and retry buttons move towards each other when there is no continue.
     static constexpr float ButtonShift = 150.f;
     // An offered continue keeps the retry button away this long, so the first tap is not a reflex retry.

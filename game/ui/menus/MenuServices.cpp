@@ -2,6 +2,7 @@
 
 #include "engine/platform/MessageBox.h"
 #include "engine/platform/NetworkReachability.h"
+#include "engine/ui/Localization.h"
 #include "game/services/AdsvertMachine.h"
 #include "game/stage/SceneTransition.h"
 #include "game/stage/Singleton.h"
@@ -50,8 +51,13 @@ void FadeTo(std::string_view scene, float duration, const engine::Object* caller
 
 bool CheckNetwork() {
     if (engine::NetworkReachability::Current().IsReachable()) return true;
-    engine::MessageBox::Current().Show(ConnectionErrorTitle, ConnectionErrorText);
+    engine::MessageBox::Current().Show(Text(ConnectionErrorTitleKey, ConnectionErrorTitle),
+                                       Text(ConnectionErrorTextKey, ConnectionErrorText));
     return false;
+}
+
+std::string Text(std::string_view key, std::string_view fallback) {
+    return engine::Localization::Exists(key) ? engine::Localization::Get(key) : std::string(fallback);
 }
 
 }  // namespace game::menus

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/core/Debug.h"
-#include "engine/ui/TextFormat.h"
 #include "engine/ui/TweenAlpha.h"
 #include "game/goals/CounterAttackMode.h"
 #include "game/stage/SceneName.h"
@@ -23,10 +22,10 @@ void SetShown(const engine::Ref<engine::GameObject>& object, bool shown) {
     if (object.IsAlive()) object->SetActive(shown);
 }
 
-// Minutes past the hour and seconds, as the time-attack clock shows them.
-std::string Clock(const char* format, float seconds) {
+// Minutes past the hour and seconds, as the time-attack clock shows them, in the label's own language.
+void ShowClock(engine::UILabel& label, const char* key, float seconds) {
     const long long s = seconds > 0.f ? static_cast<long long>(seconds) : 0;
-    return engine::TextFormat::Format(format, (s / 60) % 60, s % 60);
+    label.SetKeyFormat(key, (s / 60) % 60, s % 60);
 }
 
 bool TimeAttack() { return menus::CurrentGameMode() == GameMode::TimeAttack; }
@@ -77,7 +76,7 @@ void SelectManager::Start() {
     if (_lblTimeAdd.IsAlive()) _lblTimeAdd->gameObject().SetActive(timeAttack);
     if (_lblTimeRemain.IsAlive()) {
         _lblTimeRemain->gameObject().SetActive(timeAttack);
-        if (timeAttack) _lblTimeRemain->SetText(Clock(TimeRemainFormat, CounterAttackMode::GetTimeRemain()));
+        if (timeAttack) ShowClock(*_lblTimeRemain, TimeRemainKey, CounterAttackMode::GetTimeRemain());
     }
 }
 
@@ -121,7 +120,7 @@ void SelectManager::HidePageButtons() {
 
 void SelectManager::ShowTimeAdded(int levelIndex) {
     if (_lblTimeAdd.IsAlive())
-        _lblTimeAdd->SetText(Clock(TimeAddFormat, CounterAttackMode::GetAddTimeForStage(levelIndex)));
+        ShowClock(*_lblTimeAdd, TimeAddKey, CounterAttackMode::GetAddTimeForStage(levelIndex));
 }
 
 void SelectManager::ShowPlayContent(int levelIndex) {

@@ -35,8 +35,10 @@ public:
     static constexpr float MenuFadeSeconds = 0.1f;
     // Mock fish i lights up once the unlocked stage passes threshold i.
     static constexpr std::array<int, 4> MockFishThresholds{8, 16, 24, 32};
-    static constexpr const char* TimeRemainFormat = "Total Time Clock: {0:00}:{1:00}";
-    static constexpr const char* TimeAddFormat = "New Time Added: {0:00}:{1:00}";
+    // The clock labels' texts in the localisation table, minutes and seconds in their placeholders:
+    // "Total Time Clock: {0:00}:{1:00}" and "New Time Added: {0:00}:{1:00}" in English.
+    static constexpr const char* TimeRemainKey = "TotalTimeClock";
+    static constexpr const char* TimeAddKey = "NewTimeAdded";
 
     // ---- fields, in declaration order ----
     int _currentStage = 1;

@@ -167,6 +167,61 @@ TEST_F(UITest, LabelWithAKeyFollowsTheLanguage) {
     EXPECT_EQ(label->text, "Main");
 }
 
+// A keyed label with arguments: its placeholders are filled in every language, numbers formatted as
+// numbers, from scene data's texts as from code's values; a plain SetKey drops the old arguments.
+TEST_F(UITest, LabelWithAKeyAndArgumentsFillsItsPlaceholdersInEveryLanguage) {
+    ASSERT_TRUE(Localization::LoadText("KEY,Eng,Thai\n"
+                                       "Stage,Stage {0},ด่าน {0}\n"
+                                       "Clock,Time: {0:00}:{1:00},เวลา: {0:00}:{1:00}\n"
+                                       "Name,{0} is here,{0} อยู่นี่\n"));
+    auto* stage = Node("Stage")->AddComponent<UILabel>();
+    stage->key = "Stage";  // as scene data gives it
+    stage->keyArguments = {"12"};
+    stage->SetEnabled(false);
+    stage->SetEnabled(true);
+    EXPECT_EQ(stage->text, "Stage 12");
+
+    auto* clock = Node("Clock")->AddComponent<UILabel>();
+    clock->SetKeyFormat("Clock", 2, 5);
+    EXPECT_EQ(clock->text, "Time: 02:05");
+    EXPECT_EQ(clock->keyArguments, (std::vector<std::string>{"2", "5"}));
+
+    auto* name = Node("Name")->AddComponent<UILabel>();
+    name->SetKeyFormat("Name", "007");  // text that only looks like a number stays as written
+    EXPECT_EQ(name->text, "007 is here");
+
+    ASSERT_TRUE(Localization::SetLanguage("Thai"));
+    EXPECT_EQ(stage->text, "ด่าน 12");
+    EXPECT_EQ(clock->text, "เวลา: 02:05");
+    EXPECT_EQ(name->text, "007 อยู่นี่");
+
+    clock->SetKey("Stage");
+    EXPECT_TRUE(clock->keyArguments.empty());
+    EXPECT_EQ(clock->text, "ด่าน {0}");
+}
+
+TEST(TextFormatTest, ArgumentsWrittenAsTextReadBackAsWhatTheyStandFor) {
+    using Kind = TextFormat::Arg::Kind;
+    struct Case {
+        const char* text;
+        Kind kind;
+    };
+    const Case cases[] = {
+        {"12", Kind::Integer}, {"-3", Kind::Integer}, {"0", Kind::Integer},  {"2.5", Kind::Real},
+        {"-0.25", Kind::Real}, {"007", Kind::Text},   {"+4", Kind::Text},    {"2.50", Kind::Text},
+        {"1e3", Kind::Text},   {"", Kind::Text},      {"Reef", Kind::Text},  {"12 fish", Kind::Text},
+        {"nan", Kind::Text},   {"99999999999999999999", Kind::Text},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const TextFormat::Arg a = TextFormat::ParseArg(c.text);
+        EXPECT_EQ(a.kind, c.kind);
+        EXPECT_EQ(TextFormat::PlainText(a), c.text);  // and it reads as it was written
+    }
+    EXPECT_EQ(TextFormat::FormatArgs("{0:00}", {TextFormat::ParseArg("5")}), "05");
+    EXPECT_EQ(TextFormat::FormatArgs("{0:00}", {TextFormat::ParseArg("Reef")}), "Reef");
+}
+
 // What is not a table of texts is refused whole, and the tables in use stay.
 TEST_F(UITest, LocalizationRefusesWhatIsNotATable) {
     ASSERT_TRUE(Localization::LoadText(kTable));

@@ -21,6 +21,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/store/Prefs.h"
 #include "engine/time/Time.h"
+#include "engine/ui/Localization.h"
 #include "engine/ui/UILabel.h"
 #include "game/stage/GameManager.h"
 #include "game/stage/SingletonRegistry.h"
@@ -45,6 +46,15 @@ protected:
         for (const char* name : {"SelectScene", "Title", "GameScene", "GameScene_Attack", "Game_1", "Game_2",
                                  "Game_3", "Game_4", "Game_6", "Game_7", "Game_40"})
             Write("Scenes/" + std::string(name) + ".json", R"({"objects": []})");
+        // The panels' figures, in English and in Thai, as the game's table has them.
+        engine::Localization::Reset();
+        Write("Resources/Localization.txt",
+              "KEY,Eng,Thai\n"
+              "ContinueLeft,Continue Left: {0},\u0E40\u0E25\u0E48\u0E19\u0E15\u0E48\u0E2D\u0E44\u0E14\u0E49"
+              "\u0E2D\u0E35\u0E01: {0}\n"
+              "FoodBank,Food Bank: {0},\u0E04\u0E25\u0E31\u0E07\u0E2D\u0E32\u0E2B\u0E32\u0E23: {0}\n"
+              "TimeAttackClock,Time Attack Clock: {0}:{1:00}:{2:00},"
+              "\u0E19\u0E32\u0E2C\u0E34\u0E01\u0E32: {0}:{1:00}:{2:00}\n");
         engine::Trace::Clear();
         engine::Debug::TakeLines();
     }
@@ -53,6 +63,7 @@ protected:
         game::SingletonRegistry::ResetAll();
         game::CommonDefine::ResetEvents();
         engine::Prefs::Close();
+        engine::Localization::Reset();
         engine::Resources::SetRoots({});
         engine::Time::Reset();
         engine::Trace::Clear();

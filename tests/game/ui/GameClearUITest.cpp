@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Trace.h"
+#include "engine/ui/Localization.h"
 #include "engine/ui/UIWidget.h"
 #include "game/goals/CounterAttackMode.h"
 #include "game/ui/ingame/GameOverUi.h"
@@ -212,6 +213,11 @@ TEST_F(GameClearUITest, TheFigureShownEndsWithPearlsAndStarfishWhileTheSavedBank
     GameClearUI& panel = Shown(5, {10, 5, 2, 3, 0, 0});
     UntilCounting(panel);
     Run(5.f);
+    EXPECT_EQ(Text("Clear/Content/Normal/Food"), "Food Bank: 120");
+    // The figure follows the language, as every keyed label does.
+    ASSERT_TRUE(engine::Localization::SetLanguage("Thai"));
+    EXPECT_EQ(Text("Clear/Content/Normal/Food"), "\u0E04\u0E25\u0E31\u0E07\u0E2D\u0E32\u0E2B\u0E32\u0E23: 120");
+    ASSERT_TRUE(engine::Localization::SetLanguage("Eng"));
     EXPECT_EQ(Text("Clear/Content/Normal/Food"), "Food Bank: 120");
     EXPECT_EQ(panel.foodBank(), 120);
     EXPECT_EQ(CommonDefine::GetFoodBank(), 117);

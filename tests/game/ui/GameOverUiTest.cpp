@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Reflection.h"
+#include "engine/ui/Localization.h"
 #include "game/goals/CounterAttackMode.h"
 #include "tests/game/ui/EndPanelFixture.h"
 
@@ -72,6 +73,10 @@ TEST_F(GameOverUiTest, TheFirstLossOfALoadingOffersOneContinueAndTheSecondNone) 
     Run(0.3f);
     EXPECT_TRUE(At("Over/Content/BtnRetry").activeSelf());
     EXPECT_EQ(X("BtnRetry"), 0.f);
+    ASSERT_TRUE(engine::Localization::SetLanguage("Thai"));
+    EXPECT_EQ(Text("Over/Content/Left"),
+              "\u0E40\u0E25\u0E48\u0E19\u0E15\u0E48\u0E2D\u0E44\u0E14\u0E49\u0E2D\u0E35\u0E01: 1");
+    ASSERT_TRUE(engine::Localization::SetLanguage("Eng"));
 
     // The continue is taken; the fish is eaten again.
     HidePanel();

@@ -258,8 +258,13 @@ TEST_F(GameSceneTest, TheHudPiecesAreWiredToTheControllersLists) {
     hud.ShowGameClear();
     EXPECT_TRUE(At("GameClearCanvas").activeSelf());
     EXPECT_TRUE(At("HUD/TopUI").activeSelf());
-    EXPECT_EQ(At("GameOverCanvas/Panel/Title").GetComponent<engine::UILabel>()->text, "GAME OVER");
-    EXPECT_EQ(At("GameClearCanvas/Panel/Normal/Title").GetComponent<engine::UILabel>()->text, "STAGE CLEAR!");
+    // The titles are keyed: each shows its text of the table once its label is drawn.
+    for (const auto& [path, text] : {std::pair{"GameOverCanvas/Panel/Title", "GAME OVER"},
+                                     std::pair{"GameClearCanvas/Panel/Normal/Title", "STAGE CLEAR!"}}) {
+        const auto* title = At(path).GetComponent<engine::UILabel>();
+        ASSERT_NE(title, nullptr) << path;
+        EXPECT_EQ(engine::Localization::Get(title->key), text) << path;
+    }
 }
 
 TEST_F(GameSceneTest, TheJoystickIsALargeTouchAreaOverTheLowerScreenWithItsKnobAndDashButton) {
