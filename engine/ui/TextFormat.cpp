@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
+#include "engine/core/NumberText.h"
 #include "engine/core/ValueTraits.h"
 
 namespace engine {
@@ -99,10 +101,9 @@ TextFormat::Arg TextFormat::ParseArg(std::string_view text) {
         Arg a{Arg::Kind::Integer, whole, 0.0, {}};
         if (Plain(a) == text) return a;
     }
-    double real = 0.0;
-    if (auto [end, ec] = std::from_chars(first, last, real); ec == std::errc() && end == last) {
-        Arg a{Arg::Kind::Real, 0, real, {}};
-        if (std::isfinite(real) && Plain(a) == text) return a;
+    if (const std::optional<ParsedNumber> real = ParseLeadingDouble(text); real && real->length == text.size()) {
+        Arg a{Arg::Kind::Real, 0, real->value, {}};
+        if (std::isfinite(real->value) && Plain(a) == text) return a;
     }
     return ToArg(text);
 }

@@ -551,7 +551,7 @@ def select_scene():
                 sprite("UI/ButtonRetry", 84, 84, depth=5, touch=True),
                 button(bind(MANAGER, "ResetDataTouched")),
                 nav(),
-            ], [node("Caption", (-104, 0), [label("MenuReset", 32, 140, 40, 6)])]),
+            ], [node("Caption", (-119, 0), [label("MenuReset", 32, 170, 40, 6)])]),
         ]),
         node("ComingSoon", (0, -330), [label("MenuComingSoon", 34, 600, 44, 4)]),
         play_popup(),

@@ -8,6 +8,7 @@
 #include <glm/common.hpp>
 
 #include "engine/render/Screen.h"
+#include "engine/ui/Localization.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIKeyNavigation.h"
 #include "engine/ui/UILabel.h"
@@ -139,23 +140,30 @@ TEST_F(MenuLayoutTest, TheStageSelectAndItsPanelsFitEveryScreenShape) {
     }
 }
 
+// In every language: a translation longer than its label shrinks to fit, and must still be readable.
 TEST_F(MenuLayoutTest, NoMenuTextIsTooSmallToRead) {
     facade->mode = game::GameMode::TimeAttack;
     CommonDefine::SetUnlockStageAttackMode(41);
-    Load("Title");
-    _rt->world.FindObjectOfType<game::TitleManager>()->GameOptionTouched();
-    Seconds(1.f);
-    ExpectEveryTextReadable(SceneRoot(), "title");
+    ASSERT_EQ(engine::Localization::knownLanguages(), (std::vector<std::string>{"Eng", "Indo", "Thai", "Viet"}));
+    for (const std::string& language : engine::Localization::knownLanguages()) {
+        ASSERT_TRUE(engine::Localization::SetLanguage(language));
+        Load("Title");
+        _rt->world.FindObjectOfType<game::TitleManager>()->GameOptionTouched();
+        Seconds(1.f);
+        ExpectEveryTextReadable(SceneRoot(), "title, " + language);
 
-    Load("SelectScene");
-    auto* select = _rt->world.FindObjectOfType<game::SelectManager>();
-    select->ShowPlayContent(21);
-    select->ResetDataTouched();
-    Seconds(1.f);
-    ExpectEveryTextReadable(SceneRoot(), "select");
-    select->ShopTouched();
-    Seconds(1.f);
-    ExpectEveryTextReadable(Shop(), "shop");
+        Load("SelectScene");
+        auto* select = _rt->world.FindObjectOfType<game::SelectManager>();
+        select->ShowPlayContent(21);
+        select->ResetDataTouched();
+        Seconds(1.f);
+        ExpectEveryTextReadable(SceneRoot(), "select, " + language);
+        select->ShopTouched();
+        Seconds(1.f);
+        ExpectEveryTextReadable(Shop(), "shop, " + language);
+        Shop().GetComponent<game::UIShopManager>()->BackTouched();
+        Seconds(1.f);
+    }
 }
 
 TEST_F(MenuLayoutTest, EveryMenuControlCanBeReachedByTheKeys) {
