@@ -34,8 +34,9 @@ const char* const kHandArt[] = {
     // The mermaid's swim cycle.
     "Mermaid/Swim_0", "Mermaid/Swim_1", "Mermaid/Swim_2", "Mermaid/Swim_3",
     // Panels, buttons and switches.
-    "UI/PanelFrame", "UI/Button", "UI/ButtonPressed", "UI/ButtonPlay", "UI/ButtonTimeAttack", "UI/ButtonRetry",
-    "UI/ButtonNext", "UI/ButtonPrev", "UI/ButtonHome", "UI/ButtonSelect", "UI/ButtonClose", "UI/ButtonOptions",
+    "UI/PanelFrame", "UI/Button", "UI/ButtonPressed", "UI/ButtonOrange", "UI/ButtonPlay", "UI/ButtonTimeAttack",
+    "UI/ButtonRetry", "UI/ButtonNext", "UI/ButtonPrev", "UI/ButtonHome", "UI/ButtonSelect", "UI/ButtonClose",
+    "UI/ButtonOptions",
     "UI/ToggleOn", "UI/ToggleOff", "UI/CheckMark", "UI/IconMusic", "UI/IconSound", "UI/IconVibrate",
     "UI/IconLeaderboard", "UI/IconVideo", "UI/TimerIcon",
     // Title, tutorial, end-of-stage panels and the rate prompt.

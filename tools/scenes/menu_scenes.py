@@ -490,7 +490,7 @@ def reset_panel():
             node("Text", (0, 30), [label("ResetText", 32, 700, 84, 4, color="#0B3A5CFF", outline=False)]),
             wide_button("BtnAccept", (-150, -108), "Button", "MenuReset", bind(MANAGER, "AcceptResetTouched"),
                         w=240, h=88),
-            wide_button("BtnDecline", (150, -108), "ButtonTimeAttack", "ResetKeep", bind(MANAGER, "DecineResetTouched"),
+            wide_button("BtnDecline", (150, -108), "ButtonOrange", "ResetKeep", bind(MANAGER, "DecineResetTouched"),
                         w=240, h=88, starts=True),
         ])]),
     ])

@@ -12,6 +12,7 @@
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIKeyNavigation.h"
 #include "engine/ui/UILabel.h"
+#include "engine/ui/UISprite.h"
 #include "engine/ui/UIToggle.h"
 #include "engine/ui/UIWidget.h"
 #include "game/ui/menus/SelectManager.h"
@@ -164,6 +165,45 @@ TEST_F(MenuLayoutTest, NoMenuTextIsTooSmallToRead) {
         Shop().GetComponent<game::UIShopManager>()->BackTouched();
         Seconds(1.f);
     }
+}
+
+// The play and time-attack buttons carry their own pictures (an arrow, a stopwatch): a caption is written
+// beside them, never over the picture. The other buttons' art is plain and takes a caption inside.
+TEST_F(MenuLayoutTest, NoCaptionIsWrittenOverAButtonsOwnPicture) {
+    CommonDefine::SetUnlockedStage(41);
+    int pictured = 0;
+    const auto expectCaptionsBeside = [&](const GameObject& top, const std::string& what) {
+        SCOPED_TRACE(what);
+        for (engine::UISprite* art : top.GetComponentsInChildren<engine::UISprite>()) {
+            const std::string name = art->spriteName();
+            if (!art->isVisible() || (name.find("UI/ButtonPlay") == std::string::npos &&
+                                      name.find("UI/ButtonTimeAttack") == std::string::npos))
+                continue;
+            ++pictured;
+            for (engine::UILabel* caption : art->gameObject().GetComponentsInChildren<engine::UILabel>()) {
+                if (caption->text.empty() || !caption->isVisible()) continue;
+                const glm::vec2 size = caption->printedSize() * caption->shrinkFactor();
+                const Rect box = OnScreen(*caption);
+                const glm::vec2 middle = (box.lo + box.hi) * 0.5f;
+                const glm::vec2 half = size * 0.5f * (box.hi - box.lo) / glm::vec2(caption->width, caption->height);
+                EXPECT_FALSE((Rect{middle - half, middle + half}.Overlaps(OnScreen(*art))))
+                    << caption->gameObject().path() << " \"" << caption->text << "\" over " << name;
+            }
+        }
+    };
+    Load("Title");
+    Frames(2);
+    expectCaptionsBeside(SceneRoot(), "title");
+    Load("SelectScene");
+    auto* select = _rt->world.FindObjectOfType<game::SelectManager>();
+    select->ShowPlayContent(21);
+    Seconds(1.f);
+    expectCaptionsBeside(SceneRoot(), "play popup");
+    select->ClosePlayPopup();
+    select->ResetDataTouched();
+    Seconds(1.f);
+    expectCaptionsBeside(SceneRoot(), "reset panel");
+    EXPECT_GE(pictured, 3) << "the pictured buttons were found";
 }
 
 TEST_F(MenuLayoutTest, EveryMenuControlCanBeReachedByTheKeys) {

@@ -25,6 +25,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/store/Prefs.h"
 #include "engine/time/Time.h"
+#include "engine/ui/Localization.h"
 #include "engine/ui/UINavigation.h"
 #include "engine/ui/UIRoot.h"
 #include "game/stage/SingletonRegistry.h"
@@ -65,6 +66,8 @@ protected:
         game::SingletonRegistry::ResetAll();
         game::CommonDefine::ResetEvents();
         engine::Prefs::Close();
+        // The table and the language go with the test: the next one starts in the table's first language.
+        engine::Localization::Reset();
         engine::Resources::SetRoots({});
         engine::Time::Reset();
         engine::Trace::Clear();
