@@ -15,6 +15,15 @@
 #include "game/state/CommonDefine.h"
 #include "tests/engine/store/TempFolder.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FINBITE_WHOLE_GAME_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define FINBITE_WHOLE_GAME_ASAN 1
+#endif
+
 using game::CommonDefine;
 using game::WholeGameResult;
 using game::WholeGameRun;
@@ -83,6 +92,11 @@ TEST_F(WholeGameRunTest, AFreshProfileIsPlayedFromTheTitleThroughTheScreensAndSa
 // tally's Next brings the all-clear; every stage is unlocked then, and the bank holds the old fish and the
 // new.
 TEST_F(WholeGameRunTest, TheLastStageClearedFromTheTitleEndsInTheAllClear) {
+#ifdef FINBITE_WHOLE_GAME_ASAN
+    // Two simulated minutes of the last stage take four minutes under the sanitizers; the same screens
+    // and stores are covered there by the fresh profile's test, and this one runs in the other builds.
+    GTEST_SKIP() << "the last stage is too long a play under the sanitizers";
+#endif
     CommonDefine::SetUnlockedStage(CommonDefine::Max_Stage);
     CommonDefine::SetCurrentStage(CommonDefine::Max_Stage);
     CommonDefine::SetFoodBank(500);
