@@ -393,9 +393,21 @@ def scene(stage):
 
 # ---- the growth bar's icons --------------------------------------------------------------------------
 
+# The box a slot's icon is drawn in: each fish fills it as far as its own proportions let it, so a tall
+# butterflyfish and a long barracuda are neither squashed nor stretched.
+HUB_ICON_BOX = (58, 38)
+
+
+def hub_icon_size(species):
+    """The icon's width and height: the fish's picture scaled to fit the slot's box, proportions kept."""
+    width, height = species.drawn_size()
+    scale = min(HUB_ICON_BOX[0] / width, HUB_ICON_BOX[1] / height)
+    return round(width * scale, 1), round(height * scale, 1)
+
+
 def fish_hub(stages, current):
-    """The hub prefab with each slot's icon of every stage set to that stage's kinds (kept as it is
-    otherwise)."""
+    """The hub prefab with each slot's icon of every stage set to that stage's kinds, sized to the fish's
+    proportions (kept as it is otherwise)."""
     hub = json.loads(json.dumps(current))
     for slot_index, slot in enumerate(hub["children"]):
         for child in slot.get("children", []):
@@ -410,6 +422,7 @@ def fish_hub(stages, current):
             for c in child.get("components", []):
                 if c.get("type") == "UISprite":
                     c["sprite"] = sp.icon
+                    c["width"], c["height"] = hub_icon_size(sp)
     return hub
 
 

@@ -408,15 +408,24 @@ TEST_F(GameSceneTest, TheStagesInterfaceSpeaksTheLanguageBeingPlayedAndStaysRead
 // art: a round button drawn narrower than tall, or a pill squeezed square, reads as broken art.
 TEST_F(GameSceneTest, TheStagesInterfaceDrawsNoPictureOutOfItsProportions) {
     WithEmptyStageScene();
-    for (const char* scene : {"GameScene", "GameScene_Attack"}) {
-        SCOPED_TRACE(scene);
-        Loaded(scene);
+    // The growth bar keeps the stage's own fish: stage 1 has a tall butterflyfish, 15 a long barracuda and
+    // 17 a lionfish with its fins spread.
+    for (const char* empty : {"Game_15.json", "Game_17.json"})
+        finbite_test::WriteFile(_folder / "Scenes" / empty, R"({"objects": []})");
+    struct Case {
+        const char* scene;
+        int stage;
+    };
+    for (const Case& c : {Case{"GameScene", 1}, Case{"GameScene_Attack", 1}, Case{"GameScene", 15},
+                          Case{"GameScene_Attack", 17}}) {
+        SCOPED_TRACE(std::string(c.scene) + " on stage " + std::to_string(c.stage));
+        CommonDefine::SetCurrentStage(c.stage);
+        Loaded(c.scene);
         int checked = 0;
-        for (const char* part : {"HUD", "Controls", "ItemButtons", "OptionPanel", "TutorialPanel"}) {
+        for (const char* part : {"HUD", "Controls", "ItemButtons", "OptionPanel", "TutorialPanel", "GameOverCanvas",
+                                 "GameClearCanvas"}) {
             for (engine::UISprite* sprite : At(part).GetComponentsInChildren<engine::UISprite>(true)) {
                 if (!sprite->sprite || sprite->type != engine::UISpriteType::Simple) continue;
-                // The growth bar's fish of the stage are the goal panels' pictures, held to their own.
-                if (sprite->gameObject().path().find("/FishHub/") != std::string::npos) continue;
                 const glm::vec3 scale = sprite->transform().lossyScale();
                 const float drawn = sprite->width * scale.x / (sprite->height * scale.y);
                 const float art = sprite->sprite->width() / sprite->sprite->height();
