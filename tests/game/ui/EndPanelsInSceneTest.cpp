@@ -50,6 +50,8 @@ protected:
         for (const auto& root : engine::Resources::roots()) roots.push_back(root);
         engine::Resources::SetRoots(roots);
         ASSERT_TRUE(_rt->scenes.LoadBuildList());
+        // The game's own table, whatever an earlier test of the program read.
+        Localization::Reset();
         Debug::TakeLines();
     }
     void TearDown() override {
