@@ -63,5 +63,5 @@ for n in $(seq 1 40); do
   labels+=(-label "Stage $n" "$pic")
 done
 montage "${labels[@]}" -tile 8x5 -geometry 320x180+3+3 -pointsize 14 -background '#101820' -fill white \
-  -quality 88 "$out"
+  -resize 1800x -quality 72 "$out"   # kept small: the sheet is committed to docs/
 echo "contact_sheet: wrote $out"
